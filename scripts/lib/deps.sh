@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a set-up needs, if any is missing.
+#   deps.sh run    to build and start the meter
+#   deps.sh test   to build and run every test
+set -euo pipefail
+
+build=(build-essential pkg-config cmake qt6-base-dev qt6-qpa-plugins libpulse-dev
+       libturbojpeg0-dev libxcb1-dev libxcb-ewmh-dev libxcb-shape0-dev fonts-liberation
+       libgtest-dev libgmock-dev libbenchmark-dev)
+run=(pulseaudio-utils)
+test=(xvfb openbox x11-utils x11-xserver-utils xdotool imagemagick pulseaudio
+      pulseaudio-utils sox xauth)
+
+want=("${build[@]}")
+case "${1:-run}" in
+  run) want+=("${run[@]}") ;;
+  test) want+=("${test[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}" >&2
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "Run as root or install sudo to add: ${missing[*]}" >&2; exit 1; }
+  sudo=(sudo)
+fi
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# A private desktop for the tests: Xvfb, openbox and a PulseAudio daemon with
+# no hardware (a null sink "voxa_sink" whose monitor is a live input, and a
+# 440 Hz sine source "voxa_sine" at half scale).
+#
+#   eval "$(scripts/lib/test-env.sh start DIR)"   start, print the client variables
+#   scripts/lib/test-env.sh stop DIR               stop exactly what start started
+#
+# Everything lives in DIR (pids, sockets, logs). Progress goes to stderr.
+set -u
+action="${1:-}"; dir="${2:-}"
+[ -n "$action" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+mkdir -p "$dir"; dir="$(cd "$dir" && pwd)"
+run="$dir/run"; home="$dir/home"; logs="$dir/logs"; pids="$dir/pids"
+sock="$run/pulse/native"
+
+log() { echo "[test-env] $*" >&2; }
+alive() { [ -f "$pids/$1" ] && kill -0 "$(cat "$pids/$1")" 2>/dev/null; }
+
+stop_one() {
+  alive "$1" || { rm -f "$pids/$1"; return 0; }
+  local pid; pid=$(cat "$pids/$1")
+  kill -TERM "$pid" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null
+  rm -f "$pids/$1"
+}
+
+stop_all() {
+  for p in keepalive pulseaudio openbox xvfb; do stop_one "$p"; done
+}
+
+wait_until() {  # wait_until SECONDS NAME CMD...
+  local end=$(( $(date +%s) + $1 )) name="$2"; shift 2
+  until "$@" >/dev/null 2>&1; do
+    alive "$name" || { log "$name died; see $logs/$name.log"; tail -5 "$logs/$name.log" >&2; return 1; }
+    [ "$(date +%s)" -lt "$end" ] || { log "$name not ready"; return 1; }
+    sleep 0.05
+  done
+}
+
+free_display() {
+  local n
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo ":$n"; return 0; }
+  done
+  return 1
+}
+
+start_all() {
+  mkdir -p "$run/pulse" "$home" "$logs" "$pids"; chmod 700 "$run" "$run/pulse"
+  local display; display=$(free_display) || { log "no free display"; return 1; }
+  echo "$display" > "$dir/display"
+
+  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp -noreset </dev/null >"$logs/xvfb.log" 2>&1 &
+  echo $! > "$pids/xvfb"
+  wait_until 20 xvfb xdpyinfo -display "$display" || return 1
+
+  DISPLAY="$display" HOME="$home" openbox --sm-disable </dev/null >"$logs/openbox.log" 2>&1 &
+  echo $! > "$pids/openbox"
+  wait_until 20 openbox sh -c "xprop -display $display -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || return 1
+  xsetroot -display "$display" -solid '#2e8b57' 2>/dev/null || true
+
+  cat > "$dir/voxa.pa" <<PA
+load-module module-native-protocol-unix auth-anonymous=1 socket=$sock
+load-module module-null-sink sink_name=voxa_sink rate=44100 channels=2 sink_properties="device.description='Voxa Null Sink'"
+load-module module-sine-source source_name=voxa_sine rate=44100 frequency=440 source_properties="device.description='Voxa Sine 440 Hz'"
+set-default-sink voxa_sink
+set-default-source voxa_sink.monitor
+PA
+  env -u DISPLAY -u PULSE_SERVER HOME="$home" XDG_RUNTIME_DIR="$run" \
+    pulseaudio -n -F "$dir/voxa.pa" --daemonize=no --exit-idle-time=-1 --disallow-exit \
+      --realtime=no --high-priority=no --enable-memfd=no --log-target=stderr \
+      </dev/null >"$logs/pulseaudio.log" 2>&1 &
+  echo $! > "$pids/pulseaudio"
+  wait_until 20 pulseaudio sh -c "PULSE_SERVER=unix:$sock pactl list short sources | grep -q voxa_sine" || return 1
+
+  # The null sink renders far ahead until a stream asks for low latency; a
+  # quiet recorder keeps it ticking every block so new streams get data at once.
+  PULSE_SERVER="unix:$sock" HOME="$home" parec --latency=5808 -d voxa_sink.monitor \
+    --format=s16le --rate=44100 --channels=2 --client-name=test-env-keepalive \
+    </dev/null >/dev/null 2>"$logs/keepalive.log" &
+  echo $! > "$pids/keepalive"
+  PULSE_SERVER="unix:$sock" HOME="$home" timeout 5 parec --latency-msec=20 -d voxa_sink.monitor \
+    --format=s16le --rate=44100 --channels=2 2>/dev/null | head -c 4 >/dev/null
+  log "desktop $display and PulseAudio at $sock ready"
+  echo "export DISPLAY=$display"
+  echo "export PULSE_SERVER=unix:$sock"
+  echo "export VOXA_TEST_ENV=$dir"
+}
+
+case "$action" in
+  start) start_all || { log "start failed; stopping what was started"; stop_all; exit 1; } ;;
+  stop) stop_all ;;
+  *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+esac

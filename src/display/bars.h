@@ -1,0 +1,8 @@
+#pragma once
+// The voice box: three columns of segments drawn into FrameBitmap, then copied
+// at the meter's place onto the display bitmap.
+
+#include <cstdint>
+
+void DrawColumn(int32_t level, int32_t x);
+void ShowFrame();

@@ -1,0 +1,10 @@
+#pragma once
+#include <QApplication>
+
+// The application object: an error that escapes an event handler is shown as
+// the platform's error report and the program goes on.
+class TApplication : public QApplication {
+ public:
+  TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -1,0 +1,97 @@
+#include "platform/qt_user_interface.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+QWidget* Owner() { return QApplication::activeWindow(); }
+}  // namespace
+
+void QtUserInterface::MessageBox(const QString& text, const QString& caption) {
+  QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, Owner());
+  box.exec();
+}
+
+void QtUserInterface::ErrorReport(const QString& text, const QString& caption) {
+  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, Owner());
+  box.exec();
+}
+
+bool QtUserInterface::InputQuery(const QString& caption, const QString& prompt, QString& value) {
+  QInputDialog dialog(Owner());
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(prompt);
+  dialog.setTextEchoMode(QLineEdit::Password);
+  dialog.setTextValue(QString());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  value = dialog.textValue();
+  return true;
+}
+
+bool QtUserInterface::ChooseColor(uint32_t& colour) {
+  QColorDialog dialog(lastColour_, Owner());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  lastColour_ = dialog.selectedColor();
+  colour = uint32_t(lastColour_.red()) | uint32_t(lastColour_.green()) << 8 |
+           uint32_t(lastColour_.blue()) << 16;
+  return true;
+}
+
+QStringList QtUserInterface::NameFilters(const QString& filter) {
+  const QStringList parts = filter.split(u'|');
+  QStringList result;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (QString p : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+      p = p.trimmed();
+      if (p.isEmpty()) continue;
+      // "*jpg" means files ending in jpg; Qt wants the same glob.
+      patterns << p;
+    }
+    QString description = parts[i].trimmed();
+    // Qt reads the patterns from the parentheses, so drop any in the text.
+    const qsizetype paren = description.indexOf(u'(');
+    if (paren > 0) description = description.left(paren).trimmed();
+    result << QStringLiteral("%1 (%2)").arg(description, patterns.join(u' '));
+  }
+  return result;
+}
+
+bool QtUserInterface::ChooseFile(const FileDialogRequest& request, QString& path) {
+  QFileDialog dialog(Owner());
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  dialog.setNameFilters(NameFilters(request.filter));
+  dialog.setDirectory(request.initialFolder);
+  dialog.setDefaultSuffix(request.defaultExtension);
+  dialog.setSizeGripEnabled(true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  path = dialog.selectedFiles().first();
+  return true;
+}
+
+bool QtUserInterface::ShellOpen(const QString& target) {
+  const QUrl url = QUrl(target).scheme().size() > 1 ? QUrl(target) : QUrl::fromLocalFile(target);
+  if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return false;
+  return QDesktopServices::openUrl(url);
+}
+
+bool QtUserInterface::ShellExplore(const QString& folder) {
+  if (!QFileInfo(folder).isDir()) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void QtUserInterface::EndProcess() {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}

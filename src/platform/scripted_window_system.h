@@ -1,0 +1,37 @@
+#pragma once
+// A WindowSystem for tests: a table of "other programs'" windows by title and
+// a record of every stacking and move request.
+
+#include <QString>
+#include <map>
+#include <vector>
+
+#include "platform/window_system.h"
+
+class ScriptedWindowSystem : public WindowSystem {
+ public:
+  struct Window {
+    QString title;
+    ScreenRect rect;
+    bool rectReadable = true;
+    bool topmost = false;
+  };
+
+  NativeWindow FindWindow(const QString& title) override;
+  bool GetWindowRect(NativeWindow window, ScreenRect& rect) override;
+  void SetTopmost(NativeWindow window, bool topmost) override;
+  void NormalizeTopMosts() override;
+  void RestoreTopMosts() override;
+  void DragMove(QWidget* window) override;
+
+  // Adds a window and returns its id (ids start at 1).
+  NativeWindow Add(const QString& title, ScreenRect rect);
+  void Remove(NativeWindow window) { windows.erase(window); }
+
+  std::map<NativeWindow, Window> windows;
+  std::vector<QString> log;  // "find <title>", "topmost <id> <0|1>", "normalize", "restore", "drag"
+  int dragDx = 0, dragDy = 0;  // how far DragMove moves the window
+
+ private:
+  NativeWindow next_ = 1;
+};

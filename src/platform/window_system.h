@@ -1,0 +1,32 @@
+#pragma once
+// The window system as the meter needs it: other programs' top-level windows
+// found by exact title, their outer rectangles, and the stacking and moving of
+// our own window.
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+using NativeWindow = uint32_t;  // 0: none
+
+struct ScreenRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+  // A top-level window (visible or hidden) whose title is exactly `title`.
+  virtual NativeWindow FindWindow(const QString& title) = 0;
+  // Outer rectangle, frame included, in screen pixels.
+  virtual bool GetWindowRect(NativeWindow window, ScreenRect& rect) = 0;
+  // Topmost or ordinary; only the stacking changes.
+  virtual void SetTopmost(NativeWindow window, bool topmost) = 0;
+  // Our own stay-on-top windows become ordinary until RestoreTopMosts.
+  virtual void NormalizeTopMosts() = 0;
+  virtual void RestoreTopMosts() = 0;
+  // Interactive move: the window follows the mouse from the press until the
+  // button is released; returns after the release.
+  virtual void DragMove(QWidget* window) = 0;
+};

@@ -1,0 +1,171 @@
+#pragma once
+// The setup dialog. Its layout is in form2_layout.cpp, its command handlers in
+// form2_commands.cpp, the settings lock in settings_lock.cpp; the device change
+// on closing lives with the capture in audio/device_change.cpp.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cstdint>
+
+#include "platform/user_interface.h"
+
+// A panel; as a colour swatch it holds a platform colour 0x00BBGGRR and
+// reports clicks.
+class TPanel : public QFrame {
+  Q_OBJECT
+ public:
+  explicit TPanel(QWidget* parent);
+  uint32_t Color() const { return color_; }
+  void SetColor(uint32_t color);
+
+ Q_SIGNALS:
+  void Clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  uint32_t color_ = 0;
+};
+
+// An up-down bound to a buddy edit box: range, position and step; a click on
+// either arrow moves the position by the step within the range, shows it in
+// the buddy, then reports the click.
+class TUpDown : public QWidget {
+  Q_OBJECT
+ public:
+  TUpDown(QWidget* parent, QLineEdit* buddy, int min, int max, int position);
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  // A whole number typed into the buddy within the range becomes the position
+  // when the position is read.
+  int Position();
+  void SetPosition(int position);
+  int Increment() const { return increment_; }
+  void SetIncrement(int increment) { increment_ = increment; }
+  QLineEdit* Buddy() const { return buddy_; }
+  // A click on the up (true) or down (false) arrow.
+  void ClickArrow(bool up);
+
+ Q_SIGNALS:
+  void Click();
+
+ private:
+  QLineEdit* buddy_;
+  int min_, max_, position_, increment_ = 1;
+};
+
+class TForm2 : public QDialog {
+  Q_OBJECT
+ public:
+  TForm2();
+
+  // Top level
+  TPanel* Panel1;
+  QCheckBox* LockSet;
+  TPanel* Panel2;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  TPanel* Panel3;
+  TPanel* Panel4;
+  TPanel* Panel5;
+  QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;
+  QPushButton* Button3;
+  QLabel* Label19;
+  QTimer* Timer2;
+  FileDialogRequest OpenDialog1;  // the file dialog's filter, folder and extension
+  // Panel1: about box
+  QLabel* Image1;
+  QLabel* Label1;
+  QLabel* Label3;
+  // Panel2: calibration
+  QLineEdit* Edit1;
+  QLineEdit* Edit2;
+  QLabel* Label9;
+  QLabel* Label5;
+  QLabel* Label7;
+  QLabel* Label6;
+  QLabel* Label13;
+  QLabel* Label14;
+  QLabel* Label10;
+  QLabel* Label11;
+  // Panel3: bar colours
+  QCheckBox* blended;
+  TPanel* Abar;
+  TPanel* Bbar;
+  QCheckBox* CheckBox3;
+  QLabel* Label4;
+  QLabel* Label8;
+  QLabel* Label12;
+  // Panel4: picture, window size, meter position
+  QLineEdit* Edit3;
+  QPushButton* Button4;
+  QLineEdit* Edit5;
+  QLineEdit* editHpos;
+  QLineEdit* EditVpos;
+  QLineEdit* EditSize;
+  TUpDown* UpDownHpos;
+  TUpDown* UpDownMeterSize;
+  TUpDown* UpDownVpos;
+  QLabel* Label18;
+  QLabel* Label2;
+  QLabel* Label21;
+  QLabel* Label15;
+  QLabel* Label17;
+  QLabel* Label20;
+  // Panel5: input
+  QComboBox* ComboBox1;
+  QLineEdit* Edit4;
+  QRadioButton* RadioButton1;
+  QRadioButton* RadioButton2;
+  QLabel* Label16;
+
+  // form2_commands.cpp
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Edit3KeyUp(int key);
+  void Edit4KeyUp(int key);
+  void Label2DblClick();
+  void Label3DblClick();
+  void AbarClick();
+  void BbarClick();
+  void blendedClick();
+  void CheckBox1Click();
+  void CheckBox3Click();
+  void RadioButton1Click();
+  void RadioButton2Click();
+  void UpDownHposClick();
+  void UpDownVposClick();
+  void UpDownMeterSizeClick();
+  void Timer2Timer();
+  // Key filters: return false to discard the character.
+  bool Edit1KeyPress(QChar key);
+  bool Edit2KeyPress(QChar key);
+  bool Edit3KeyPress(QChar key);
+  void Edit4Change();
+  // settings_lock.cpp
+  void LockSetMouseUp();
+  // audio/device_change.cpp: applies the device chosen in ComboBox1
+  void FormClose();
+
+  // The colour of an edit box (normal window colour or red).
+  static void SetBoxColor(QLineEdit* box, bool red);
+  static bool BoxIsRed(const QLineEdit* box);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void done(int result) override;
+};
+
+extern TForm2* Form2;

@@ -1,0 +1,64 @@
+#pragma once
+// The main window. Its handlers are defined in the folder of the subsystem
+// they belong to: start-up, activation, close and keys in shell/startup.cpp,
+// placement in shell/placement.cpp, the buffer handler in audio/capture.cpp,
+// painting and resizing in display/, the mouse commands in settings/.
+
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+
+#include "platform/wave_in.h"
+
+class TImage32;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  TForm1();
+
+  // shell/startup.cpp
+  void FormCreate(const QStringList& arguments);
+  void FormActivate();
+  void FormCloseQuery(bool& canClose);
+  void FormClose();
+  void FormKeyUp(int key);
+
+  // shell/placement.cpp
+  void FormShow();
+
+  // audio/capture.cpp
+  void MMWimData(WaveHandle device, WaveHeader* header);
+
+  // display/background.cpp
+  void FormCanResize(int& newWidth, int& newHeight, bool& resize);
+  void FormPaint();
+
+  // settings/mouse_commands.cpp
+  void Image1MouseDown(Qt::MouseButton button);
+
+  // The window's client area; the main window's left and top are pos().
+  void SetClientSize(int width, int height);
+
+  TImage32* Image1 = nullptr;
+
+  int32_t peakL = 0, peakR = 0, peakM = 0, peakS = 0;
+  int32_t peakholdL = 0, peakholdR = 0, holdcountL = 0, holdcountR = 0;
+  int32_t peakholdM = 0, peakholdS = 0, holdcountM = 0, holdcountS = 0;
+
+  // FormCanResize runs only while attached; the program detaches it around
+  // its own resizing.
+  bool canResizeAttached = true;
+  // FormActivate runs once, at the first focus after the window is shown.
+  bool activated = false;
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+};
+
+extern TForm1* Form1;

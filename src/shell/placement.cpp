@@ -1,0 +1,15 @@
+// Placeholder; the placement and stacking replace this file.
+#include "shell/placement.h"
+
+#include <QShowEvent>
+
+#include "shell/form1.h"
+
+void ApplyFrame() {}
+void UpdateCaption() {}
+void AttachToTargetWindow() {}
+void ApplyStacking() {}
+void NormalizeTopMosts() {}
+void RestoreTopMosts() {}
+void TForm1::FormShow() {}
+void TForm1::showEvent(QShowEvent* event) { QWidget::showEvent(event); }

@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+// The common application-data folder: $XDG_CONFIG_HOME, else $HOME/.config;
+// empty when neither is set. No trailing separator; the folder is not created.
+QString GetCommonAppDataFolder();
+
+// Where the running executable lies, ending with a separator. Tests point it
+// at a folder of their own.
+extern QString (*ExecutableFolderSource)();
