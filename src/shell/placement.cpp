@@ -11,5 +11,6 @@ void AttachToTargetWindow() {}
 void ApplyStacking() {}
 void NormalizeTopMosts() {}
 void RestoreTopMosts() {}
+void UpdateKeyColourMask(const QRect&) {}
 void TForm1::FormShow() {}
 void TForm1::showEvent(QShowEvent* event) { QWidget::showEvent(event); }
