@@ -3,3 +3,4 @@
 
 void DrawColumn(int32_t, int32_t) {}
 void ShowFrame() {}
+void DrawMeter(int32_t, int32_t, int32_t) {}

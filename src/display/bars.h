@@ -6,3 +6,7 @@
 
 void DrawColumn(int32_t level, int32_t x);
 void ShowFrame();
+
+// Draws the centre, left and right columns for these levels, in that order,
+// then shows the frame.
+void DrawMeter(int32_t peakL, int32_t peakR, int32_t peakM);
