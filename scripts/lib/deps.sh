@@ -9,7 +9,7 @@ build=(build-essential pkg-config cmake qt6-base-dev qt6-qpa-plugins libpulse-de
        libgtest-dev libgmock-dev libbenchmark-dev)
 run=(pulseaudio-utils)
 test=(xvfb openbox x11-utils x11-xserver-utils xdotool imagemagick pulseaudio
-      pulseaudio-utils sox xauth)
+      pulseaudio-utils sox xauth wmctrl)
 
 want=("${build[@]}")
 case "${1:-run}" in

@@ -86,6 +86,7 @@ PA
   log "desktop $display and PulseAudio at $sock ready"
   echo "export DISPLAY=$display"
   echo "export PULSE_SERVER=unix:$sock"
+  echo "export XDG_RUNTIME_DIR=$run"
   echo "export VOXA_TEST_ENV=$dir"
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -81,7 +82,9 @@ bool QtUserInterface::ChooseFile(const FileDialogRequest& request, QString& path
 }
 
 bool QtUserInterface::ShellOpen(const QString& target) {
-  const QUrl url = QUrl(target).scheme().size() > 1 ? QUrl(target) : QUrl::fromLocalFile(target);
+  // Paths the program builds may hold doubled separators; the opener gets a clean one.
+  const QUrl url = QUrl(target).scheme().size() > 1 ? QUrl(target)
+                                                    : QUrl::fromLocalFile(QDir::cleanPath(target));
   if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return false;
   return QDesktopServices::openUrl(url);
 }
