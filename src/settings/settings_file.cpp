@@ -51,7 +51,8 @@ void LoadSettings() {
   s.WindowSizePercent = std::clamp(ini.ReadInteger(kForm, QStringLiteral("size"), 100), 30, 250);
   s.Blocks = ini.ReadBool(kForm, QStringLiteral("Blocks"), true);
   s.Vertical = ini.ReadBool(kForm, QStringLiteral("Vertical"), true);
-  s.GraphicPath = ini.ReadString(kForm, QStringLiteral("Graphic"), ExeFolder + QStringLiteral("/graphic.bmp"));
+  s.GraphicPath =
+      ini.ReadString(kForm, QStringLiteral("Graphic"), ExeFolder + QStringLiteral("/graphic.bmp"));
   s.Hpos = ini.ReadInteger(kForm, QStringLiteral("Hpos"), 0);
   s.Vpos = ini.ReadInteger(kForm, QStringLiteral("Vpos"), 0);
   s.MeterSize = ini.ReadInteger(kForm, QStringLiteral("MeterSize"), 100);
