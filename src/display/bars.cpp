@@ -117,22 +117,25 @@ void StretchFrame(TBitmap32& target, int64_t x, int64_t y, int64_t w, int64_t h,
       out[3 * dx + 2] = b >> (kWeightBits - 8);
     }
   }
+  // Vertical pass, a whole row at a time: 8.8 values times weights of
+  // 1 << 14 that sum to 1 << 14 stay below 2^30.
   constexpr int kShift = kWeightBits + 8;
-  constexpr int64_t kHalf = int64_t(1) << (kShift - 1);
+  constexpr int32_t kHalf = int32_t(1) << (kShift - 1);
+  std::vector<int32_t> sum(size_t(width) * 3);
   for (int dy = 0; dy < clip.height(); ++dy) {
-    uint32_t* dst = target.Row(clip.top() + dy) + clip.left();
-    for (int dx = 0; dx < width; ++dx) {
-      int64_t r = 0, g = 0, b = 0;
-      for (int k = rows.start[dy]; k < rows.start[dy + 1]; ++k) {
-        const int32_t* in = &across[(size_t(rows.index[k]) * width + dx) * 3];
-        const int w = rows.weight[k];
-        r += int64_t(in[0]) * w;
-        g += int64_t(in[1]) * w;
-        b += int64_t(in[2]) * w;
-      }
-      dst[dx] = kOpaque | Rgb(int((r + kHalf) >> kShift), int((g + kHalf) >> kShift),
-                              int((b + kHalf) >> kShift));
+    std::fill(sum.begin(), sum.end(), kHalf);
+    int32_t* __restrict acc = sum.data();
+    const size_t count = sum.size();
+    for (int k = rows.start[dy]; k < rows.start[dy + 1]; ++k) {
+      const int32_t* __restrict in = &across[size_t(rows.index[k]) * width * 3];
+      const int32_t w = rows.weight[k];
+      for (size_t i = 0; i < count; ++i) acc[i] += in[i] * w;
     }
+    // Non-negative weights summing to one keep every value within 0..255.
+    uint32_t* dst = target.Row(clip.top() + dy) + clip.left();
+    for (int dx = 0; dx < width; ++dx)
+      dst[dx] = kOpaque | (uint32_t(acc[3 * dx] >> kShift) << 16) |
+                (uint32_t(acc[3 * dx + 1] >> kShift) << 8) | uint32_t(acc[3 * dx + 2] >> kShift);
   }
 }
 
