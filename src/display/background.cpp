@@ -152,7 +152,8 @@ void TForm1::FormCanResize(int&, int&, bool&) {
   if (ImageHeight <= 0) return;
   TBitmap32& bitmap = Image1->Bitmap();
   MeterSettings.WindowSizePercent = int32_t(int64_t(bitmap.Height()) * 100 / ImageHeight);
-  const int h = g_clientHeightBefore >= 0 ? g_clientHeightBefore : height();
+  const int h = std::clamp<int>(g_clientHeightBefore >= 0 ? g_clientHeightBefore : height(), 0,
+                                int(kMaxSurfaceSide));
   const int64_t w = std::clamp<int64_t>(int64_t(h) * ImageWidth / ImageHeight, 0, kMaxSurfaceSide);
   bitmap.SetSize(int(w), h);
   Image1->resize(bitmap.Width(), bitmap.Height());
