@@ -1,0 +1,362 @@
+#include "platform/picture_file.h"
+
+#include <turbojpeg.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSysInfo>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace picture {
+namespace {
+
+bool WithinLimits(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+         width * height <= kMaxPixels;
+}
+
+// QImage's Format_RGB32 keeps 0xAARRGGBB in a native uint32_t; TurboJPEG
+// names pixel formats by byte order.
+int NativeRgb32PixelFormat() {
+  return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRA : TJPF_ARGB;
+}
+
+struct TjHandleDeleter {
+  void operator()(void* handle) const { tjDestroy(handle); }
+};
+using TjHandle = std::unique_ptr<void, TjHandleDeleter>;
+
+// --- Windows bitmap ---------------------------------------------------------
+
+uint16_t U16(const uchar* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t U32(const uchar* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// One colour channel of a BI_BITFIELDS (or 16-bit 5-5-5) pixel.
+struct Channel {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint32_t max = 0;
+
+  explicit Channel(uint32_t m) : mask(m) {
+    if (mask == 0) return;
+    shift = std::countr_zero(mask);
+    max = mask >> shift;
+  }
+  uint32_t Extract(uint32_t pixel) const {
+    if (max == 0) return 0;
+    const uint64_t v = (pixel & mask) >> shift;
+    return uint32_t((v * 255 + max / 2) / max);
+  }
+};
+
+constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiBitfields = 3;
+constexpr uint32_t kBiAlphaBitfields = 6;
+
+}  // namespace
+
+QString ResolveFile(const QString& path) {
+  if (path.isEmpty()) return {};
+  const QFileInfo info(path);
+  if (info.isFile()) return path;
+  const QString name = info.fileName();
+  const QDir folder = info.dir();
+  if (name.isEmpty() || !folder.exists()) return {};
+  const QStringList entries =
+      folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QString& entry : entries)
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder.filePath(entry);
+  return {};
+}
+
+std::optional<QByteArray> ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (file.size() > kMaxFileBytes) return std::nullopt;
+  QByteArray data = file.read(kMaxFileBytes + 1);
+  if (data.size() > kMaxFileBytes) return std::nullopt;
+  return data;
+}
+
+std::optional<QImage> DecodeJpeg(const QByteArray& data) {
+  if (data.isEmpty()) return std::nullopt;
+  TjHandle handle(tjInitDecompress());
+  if (!handle) return std::nullopt;
+  auto* buffer = reinterpret_cast<const unsigned char*>(data.constData());
+  const auto size = static_cast<unsigned long>(data.size());
+  int width = 0, height = 0, subsampling = 0, colourspace = 0;
+  if (tjDecompressHeader3(handle.get(), buffer, size, &width, &height, &subsampling,
+                          &colourspace) != 0)
+    return std::nullopt;
+  if (!WithinLimits(width, height)) return std::nullopt;
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return std::nullopt;
+  // A truncated or damaged file only raises warnings in libjpeg, which would
+  // leave grey or garbage rows; such a file counts as undecodable.
+  const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+  if (tjDecompress2(handle.get(), buffer, size, image.bits(), width,
+                    static_cast<int>(image.bytesPerLine()), height, NativeRgb32PixelFormat(),
+                    flags) != 0)
+    return std::nullopt;
+  return image;
+}
+
+std::optional<QImage> DecodeWindowsBitmap(const QByteArray& bytes) {
+  const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+  const int64_t size = bytes.size();
+  if (size < 18 || data[0] != 'B' || data[1] != 'M') return std::nullopt;
+  const int64_t pixelOffset = U32(data + 10);
+  const int64_t headerSize = U32(data + 14);
+
+  int64_t width = 0, height = 0;
+  int bitCount = 0;
+  uint32_t compression = kBiRgb;
+  int64_t coloursUsed = 0;
+  int paletteEntrySize = 4;
+  if (headerSize == 12) {  // BITMAPCOREHEADER
+    if (size < 14 + 12) return std::nullopt;
+    width = U16(data + 18);
+    height = U16(data + 20);
+    bitCount = U16(data + 24);
+    paletteEntrySize = 3;
+  } else if (headerSize >= 40 && headerSize <= 1024) {  // BITMAPINFOHEADER and later
+    if (size < 14 + headerSize) return std::nullopt;
+    width = static_cast<int32_t>(U32(data + 18));
+    height = static_cast<int32_t>(U32(data + 22));
+    bitCount = U16(data + 28);
+    compression = U32(data + 30);
+    coloursUsed = U32(data + 46);
+  } else {
+    return std::nullopt;
+  }
+
+  const bool topDown = height < 0;
+  height = std::abs(height);
+  if (!WithinLimits(width, height)) return std::nullopt;
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+      bitCount != 32)
+    return std::nullopt;
+
+  int64_t afterHeader = 14 + headerSize;
+  uint32_t masks[3] = {0, 0, 0};
+  const bool bitfields = compression == kBiBitfields || compression == kBiAlphaBitfields;
+  if (bitfields) {
+    if (bitCount != 16 && bitCount != 32) return std::nullopt;
+    const int64_t maskAt = 14 + 40;
+    if (headerSize < 52) {  // the masks follow a plain info header
+      afterHeader += compression == kBiAlphaBitfields ? 16 : 12;
+      if (afterHeader > size) return std::nullopt;
+    }
+    for (int i = 0; i < 3; ++i) masks[i] = U32(data + maskAt + 4 * i);
+  } else if (compression != kBiRgb) {
+    return std::nullopt;
+  } else if (bitCount == 16) {
+    masks[0] = 0x7C00;
+    masks[1] = 0x03E0;
+    masks[2] = 0x001F;
+  }
+
+  // The palette: as many entries as the header says (all of them when it
+  // says 0), as far as they lie in the file; indices beyond it are black.
+  std::vector<uint32_t> palette;
+  if (bitCount <= 8) {
+    const int64_t full = int64_t(1) << bitCount;
+    const int64_t count = coloursUsed == 0 ? full : std::min(coloursUsed, full);
+    palette.assign(static_cast<size_t>(full), 0xFF000000u);
+    const int64_t paletteEnd = std::min(pixelOffset, size);
+    for (int64_t i = 0; i < count; ++i) {
+      const int64_t at = afterHeader + i * paletteEntrySize;
+      if (at + 3 > paletteEnd) break;
+      palette[size_t(i)] =
+          0xFF000000u | (uint32_t(data[at + 2]) << 16) | (uint32_t(data[at + 1]) << 8) | data[at];
+    }
+  }
+
+  const int64_t stride = (width * bitCount + 31) / 32 * 4;
+  if (pixelOffset < afterHeader || pixelOffset > size) return std::nullopt;
+  if (stride * height > size - pixelOffset) return std::nullopt;
+
+  QImage image(int(width), int(height), QImage::Format_RGB32);
+  if (image.isNull()) return std::nullopt;
+  const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+  for (int64_t row = 0; row < height; ++row) {
+    const uchar* src = data + pixelOffset + row * stride;
+    auto* dst = reinterpret_cast<uint32_t*>(image.scanLine(int(topDown ? row : height - 1 - row)));
+    for (int64_t x = 0; x < width; ++x) {
+      uint32_t pixel = 0;
+      switch (bitCount) {
+        case 1: pixel = palette[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
+        case 4: pixel = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F]; break;
+        case 8: pixel = palette[src[x]]; break;
+        case 16: {
+          const uint32_t v = U16(src + 2 * x);
+          pixel = 0xFF000000u | (red.Extract(v) << 16) | (green.Extract(v) << 8) | blue.Extract(v);
+          break;
+        }
+        case 24:
+          pixel = 0xFF000000u | (uint32_t(src[3 * x + 2]) << 16) |
+                  (uint32_t(src[3 * x + 1]) << 8) | src[3 * x];
+          break;
+        case 32: {
+          const uint32_t v = U32(src + 4 * x);
+          pixel = bitfields ? 0xFF000000u | (red.Extract(v) << 16) | (green.Extract(v) << 8) |
+                                  blue.Extract(v)
+                            : 0xFF000000u | v;
+          break;
+        }
+      }
+      dst[x] = pixel;
+    }
+  }
+  return image;
+}
+
+std::optional<QImage> LoadJpegFile(const QString& path) {
+  const auto data = ReadFile(path);
+  if (!data) return std::nullopt;
+  return DecodeJpeg(*data);
+}
+
+std::optional<QImage> LoadPictureFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray magic = file.peek(2);
+  file.close();
+  if (magic == "BM") {
+    const auto data = ReadFile(path);
+    if (!data) return std::nullopt;
+    return DecodeWindowsBitmap(*data);
+  }
+  QImageReader reader(path);
+  reader.setAllocationLimit(int(kMaxPixels * 4 / (1024 * 1024)) + 1);
+  const QSize announced = reader.size();
+  if (announced.isValid() && !WithinLimits(announced.width(), announced.height()))
+    return std::nullopt;
+  QImage image;
+  if (!reader.read(&image) || !WithinLimits(image.width(), image.height())) return std::nullopt;
+  image = image.convertToFormat(QImage::Format_RGB32);
+  if (image.isNull()) return std::nullopt;
+  return image;
+}
+
+namespace {
+
+// The Y, Cb, Cr sample values whose flat 8 x 8 blocks libjpeg's decoder turns
+// into exactly `colour`, searched near the standard conversion.
+std::optional<std::array<uchar, 3>> ExactSamples(uint32_t colour) {
+  const double r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+  const double y0 = 0.299 * r + 0.587 * g + 0.114 * b;
+  const double cb0 = 128 - 0.168736 * r - 0.331264 * g + 0.5 * b;
+  const double cr0 = 128 + 0.5 * r - 0.418688 * g - 0.081312 * b;
+  auto clamp = [](double v) { return std::clamp(std::lround(v), 0L, 255L); };
+  std::optional<std::array<uchar, 3>> best;
+  double bestMargin = 0;
+  for (int dy = -6; dy <= 6; ++dy)
+    for (int dcb = -6; dcb <= 6; ++dcb)
+      for (int dcr = -6; dcr <= 6; ++dcr) {
+        const long y = std::lround(y0) + dy, cb = std::lround(cb0) + dcb,
+                   cr = std::lround(cr0) + dcr;
+        if (y < 0 || y > 255 || cb < 0 || cb > 255 || cr < 0 || cr > 255) continue;
+        const double rr = y + 1.402 * (cr - 128);
+        const double gg = y - 0.344136 * (cb - 128) - 0.714136 * (cr - 128);
+        const double bb = y + 1.772 * (cb - 128);
+        if (clamp(rr) != long(r) || clamp(gg) != long(g) || clamp(bb) != long(b)) continue;
+        // Prefer values that stay clear of a rounding boundary.
+        auto margin = [](double v, long target) {
+          if ((target == 0 && v < 0) || (target == 255 && v > 255)) return 0.5;
+          return 0.5 - std::abs(v - double(target));
+        };
+        const double m = std::min({margin(rr, long(r)), margin(gg, long(g)), margin(bb, long(b))});
+        if (!best || m > bestMargin) {
+          best = std::array<uchar, 3>{uchar(y), uchar(cb), uchar(cr)};
+          bestMargin = m;
+        }
+      }
+  return best;
+}
+
+}  // namespace
+
+std::optional<QByteArray> EncodeJpeg(const QImage& source, int quality,
+                                     std::optional<uint32_t> keyColour) {
+  const QImage image = source.convertToFormat(QImage::Format_RGB32);
+  if (image.isNull()) return std::nullopt;
+  const int width = image.width(), height = image.height();
+  TjHandle handle(tjInitCompress());
+  if (!handle) return std::nullopt;
+
+  std::vector<uchar> planes[3];
+  for (auto& plane : planes) plane.resize(size_t(width) * size_t(height));
+  uchar* planePointers[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+  int strides[3] = {width, width, width};
+  if (tjEncodeYUVPlanes(handle.get(), image.constBits(), width,
+                        static_cast<int>(image.bytesPerLine()), height, NativeRgb32PixelFormat(),
+                        planePointers, strides, TJSAMP_444, 0) != 0)
+    return std::nullopt;
+  if (keyColour) {
+    const auto samples = ExactSamples(*keyColour);
+    if (!samples) return std::nullopt;
+    const uint32_t key = *keyColour & 0xFFFFFF;
+    for (int y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+      for (int x = 0; x < width; ++x)
+        if ((row[x] & 0xFFFFFF) == key)
+          for (int c = 0; c < 3; ++c) planes[c][size_t(y) * width + x] = (*samples)[c];
+    }
+  }
+  unsigned char* jpeg = nullptr;
+  unsigned long jpegSize = 0;
+  const unsigned char* constPlanes[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+  const int result = tjCompressFromYUVPlanes(handle.get(), constPlanes, width, strides, height,
+                                             TJSAMP_444, &jpeg, &jpegSize, quality, 0);
+  std::optional<QByteArray> encoded;
+  if (result == 0) encoded = QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(jpegSize));
+  tjFree(jpeg);
+  return encoded;
+}
+
+QByteArray EncodeWindowsBitmap(const QImage& source) {
+  const QImage image = source.convertToFormat(QImage::Format_RGB32);
+  const int width = image.width(), height = image.height();
+  const int stride = (width * 3 + 3) / 4 * 4;
+  const uint32_t pixelBytes = uint32_t(stride) * uint32_t(height);
+  QByteArray out(14 + 40 + qsizetype(pixelBytes), '\0');
+  auto* p = reinterpret_cast<uchar*>(out.data());
+  auto put16 = [&](int at, uint16_t v) { p[at] = uchar(v); p[at + 1] = uchar(v >> 8); };
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[at + i] = uchar(v >> (8 * i));
+  };
+  p[0] = 'B';
+  p[1] = 'M';
+  put32(2, uint32_t(out.size()));
+  put32(10, 14 + 40);
+  put32(14, 40);
+  put32(18, uint32_t(width));
+  put32(22, uint32_t(height));
+  put16(26, 1);
+  put16(28, 24);
+  put32(34, pixelBytes);
+  put32(38, 2835);  // 72 dpi
+  put32(42, 2835);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(height - 1 - y));
+    uchar* dst = p + 54 + size_t(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      dst[3 * x] = uchar(row[x]);
+      dst[3 * x + 1] = uchar(row[x] >> 8);
+      dst[3 * x + 2] = uchar(row[x] >> 16);
+    }
+  }
+  return out;
+}
+
+}  // namespace picture
