@@ -95,11 +95,15 @@ double DivisorForCalibration(double cal) {
   return divisor < 1.0 ? 1.0 : divisor;
 }
 
-int32_t LookupLevel(int32_t magnitude, double divisor) {
+int32_t LevelIndex(int32_t magnitude, double divisor) {
   double index = std::nearbyint(magnitude / divisor);
   if (!(index <= kLevelTableTop)) index = kLevelTableTop;
   if (index < 0) index = 0;
-  return LevelTable[static_cast<size_t>(index)];
+  return static_cast<int32_t>(index);
+}
+
+int32_t LookupLevel(int32_t magnitude, double divisor) {
+  return LevelTable[static_cast<size_t>(LevelIndex(magnitude, divisor))];
 }
 
 DisplayLevels CombineLevels(int32_t left, int32_t right, bool stereo) {

@@ -43,6 +43,9 @@ double ReadCalibration();
 
 // 10 * 10^(cal/20), never below 1.
 double DivisorForCalibration(double cal);
+// The table index of a peak magnitude under a divisor: rounded to the
+// nearest, ties to even, at most the table's top.
+int32_t LevelIndex(int32_t magnitude, double divisor);
 // The display level of a peak magnitude under a divisor.
 int32_t LookupLevel(int32_t magnitude, double divisor);
 
