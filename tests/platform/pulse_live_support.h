@@ -24,7 +24,7 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
   while (!done()) {
     if (clock.elapsed() > timeoutMs) return false;
     QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
   }
   return true;
@@ -33,7 +33,7 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
 // Lets the event loop run for a while.
 inline void RunFor(int ms) {
   QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
 }
 

@@ -60,11 +60,15 @@ TEST_F(PulseLive, BlocksArriveSteadilyAndNoneIsLost) {
 
   const size_t before = collector.returned.size();
   const uint64_t droppedBefore = wave.DroppedBytes();
+  QElapsedTimer clock;
+  clock.start();
   RunFor(10000);
+  const double seconds = clock.elapsed() / 1000.0;
   const size_t blocks = collector.returned.size() - before;
   // 44100 frames of 4 bytes a second make 30.4 blocks.
+  EXPECT_GE(seconds, 10.0);
   EXPECT_GE(blocks, 280u);
-  EXPECT_LE(blocks, 330u);
+  EXPECT_LE(blocks / seconds, 33.0);
   EXPECT_EQ(wave.DroppedBytes(), droppedBefore) << "recorded bytes found no block";
   for (const auto& r : collector.returned) {
     EXPECT_EQ(r.recorded, 5808u);
