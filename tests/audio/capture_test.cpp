@@ -40,6 +40,13 @@ Event Box(const char* text, const QString& caption) {
   return {Event::Message, QString::fromLatin1(text), caption, {}};
 }
 
+// One way for the wave input to fail, and the boxes it must bring.
+struct FailureRow {
+  const char* name;
+  std::function<void(ScriptedWaveIn&)> script;
+  std::vector<Event> events;
+};
+
 class Capture : public ProgramFixture {
  protected:
   // True once the settings file's ResetStoredDevice is in place: it shows
@@ -116,17 +123,12 @@ TEST_F(Capture, StartQueuesThreeBlocksAndRecords) {
 }
 
 TEST_F(Capture, FailuresAfterTheDeviceOpenedEndTheProgram) {
-  struct Case {
-    const char* name;
-    std::function<void(ScriptedWaveIn&)> script;
-    std::vector<Event> events;
-  };
-  const Case cases[] = {
+  const FailureRow cases[] = {
       {"prepare", [](ScriptedWaveIn& w) { w.failPrepareAt = 2; }, {Box("InPrepare error", kLevel), kEnd}},
       {"add", [](ScriptedWaveIn& w) { w.failAddAt = 3; }, {Box("Add buffer error", kLevel), kEnd}},
       {"start", [](ScriptedWaveIn& w) { w.startResult = 1; }, {Box("Start error", kLevel), kEnd}},
   };
-  for (const Case& c : cases) {
+  for (const FailureRow& c : cases) {
     SCOPED_TRACE(c.name);
     waveIn = ScriptedWaveIn{};
     waveIn.devices = {QStringLiteral("Mic")};
@@ -139,19 +141,14 @@ TEST_F(Capture, FailuresAfterTheDeviceOpenedEndTheProgram) {
 
 TEST_F(Capture, DeviceThatCannotBeUsedIsResetAndTheProgramEnds) {
   if (!ResetStoredDeviceShowsItsBox()) GTEST_SKIP() << "ResetStoredDevice is still a placeholder";
-  struct Case {
-    const char* name;
-    std::function<void(ScriptedWaveIn&)> script;
-    std::vector<Event> events;
-  };
-  const Case cases[] = {
+  const FailureRow cases[] = {
       {"format not supported", [](ScriptedWaveIn& w) { w.queryResult = 32; },
        {kFormatBox, kResetBox, kEnd}},
       {"no input device", [](ScriptedWaveIn& w) { w.devices.clear(); }, {kResetBox, kEnd}},
       {"other query error", [](ScriptedWaveIn& w) { w.queryResult = 6; }, {kResetBox, kEnd}},
       {"device busy", [](ScriptedWaveIn& w) { w.openResult = 4; }, {kBusyBox, kResetBox, kEnd}},
   };
-  for (const Case& c : cases) {
+  for (const FailureRow& c : cases) {
     SCOPED_TRACE(c.name);
     waveIn = ScriptedWaveIn{};
     waveIn.devices = {QStringLiteral("Mic"), QStringLiteral("Line")};
@@ -180,12 +177,7 @@ TEST_F(Capture, FailedWriteDuringTheResetLeavesStartWithoutEndingTheProgram) {
 }
 
 TEST_F(Capture, HandlerFailuresEndTheProgram) {
-  struct Case {
-    const char* name;
-    std::function<void(ScriptedWaveIn&)> script;
-    std::vector<Event> events;
-  };
-  const Case cases[] = {
+  const FailureRow cases[] = {
       {"unprepare", [](ScriptedWaveIn& w) { w.unprepareResult = 5; },
        {Box("In-UnPrepare error", kLevel), kEnd}},
       {"prepare", [](ScriptedWaveIn& w) { w.prepareResult = 11; },
@@ -193,7 +185,7 @@ TEST_F(Capture, HandlerFailuresEndTheProgram) {
       {"add", [](ScriptedWaveIn& w) { w.addResult = 5; }, {Box("Add buffer error 2", kProgramme), kEnd}},
   };
   ASSERT_TRUE(Start());
-  for (const Case& c : cases) {
+  for (const FailureRow& c : cases) {
     SCOPED_TRACE(c.name);
     ui.Clear();
     ScriptedWaveIn::Device& device = waveIn.open[WaveInHandle];
