@@ -1,6 +1,7 @@
 #include "platform/scripted_wave_in.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstring>
 
 unsigned ScriptedWaveIn::GetNumDevs() { return static_cast<unsigned>(devices.size()); }
@@ -38,7 +39,7 @@ int ScriptedWaveIn::AddBuffer(WaveHandle handle, WaveHeader* header) {
   if (failAddAt ? addCount == failAddAt : addResult != 0)
     return addResult ? addResult : MMSYSERR_ERROR;
   auto it = open.find(handle);
-  if (it == open.end()) return 5;
+  if (it == open.end() || it->second.closed) return MMSYSERR_INVALHANDLE;
   it->second.queued.push_back(header);
   return MMSYSERR_NOERROR;
 }
@@ -58,7 +59,7 @@ int ScriptedWaveIn::UnprepareHeader(WaveHandle, WaveHeader*) {
 int ScriptedWaveIn::Reset(WaveHandle handle) {
   calls.push_back(QStringLiteral("reset"));
   auto it = open.find(handle);
-  if (it == open.end()) return 5;
+  if (it == open.end()) return MMSYSERR_INVALHANDLE;
   it->second.reset = true;
   while (!it->second.queued.empty()) {
     WaveHeader* header = it->second.queued.front();
@@ -68,10 +69,24 @@ int ScriptedWaveIn::Reset(WaveHandle handle) {
   return MMSYSERR_NOERROR;
 }
 
+int ScriptedWaveIn::Close(WaveHandle handle) {
+  calls.push_back(QStringLiteral("close"));
+  auto it = open.find(handle);
+  if (it == open.end() || it->second.closed) return MMSYSERR_INVALHANDLE;
+  if (!it->second.queued.empty()) return WAVERR_STILLPLAYING;
+  it->second.closed = true;
+  return MMSYSERR_NOERROR;
+}
+
+size_t ScriptedWaveIn::Queued(WaveHandle handle) const {
+  auto it = open.find(handle ? handle : lastOpened);
+  return it == open.end() ? 0 : it->second.queued.size();
+}
+
 bool ScriptedWaveIn::Fill(const std::vector<int16_t>& samples, WaveHandle handle) {
   if (handle == 0) handle = lastOpened;
   auto it = open.find(handle);
-  if (it == open.end() || it->second.queued.empty()) return false;
+  if (it == open.end() || it->second.closed || it->second.queued.empty()) return false;
   WaveHeader* header = it->second.queued.front();
   it->second.queued.pop_front();
   const size_t bytes = std::min<size_t>(samples.size() * 2, header->dwBufferLength);

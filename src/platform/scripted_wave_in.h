@@ -21,6 +21,7 @@ class ScriptedWaveIn : public WaveIn {
   int Start(WaveHandle handle) override;
   int UnprepareHeader(WaveHandle handle, WaveHeader* header) override;
   int Reset(WaveHandle handle) override;
+  int Close(WaveHandle handle) override;
 
   // Fills the oldest queued block of `handle` (0: the newest open device)
   // with these interleaved left/right samples (the rest stays as it was) and
@@ -40,10 +41,13 @@ class ScriptedWaveIn : public WaveIn {
     std::deque<WaveHeader*> queued;
     bool started = false;
     bool reset = false;
+    bool closed = false;
   };
   std::map<WaveHandle, Device> open;
   WaveHandle lastOpened = 0;
-  std::vector<QString> calls;  // "query 0", "open 0", "prepare", "add", "start", "unprepare", "reset"
+  // Blocks queued on `handle` (0: the newest open device).
+  size_t Queued(WaveHandle handle = 0) const;
+  std::vector<QString> calls;  // "query 0", "open 0", "prepare", "add", "start", "unprepare", "reset", "close"
   int prepareCount = 0, addCount = 0;
 
  private:

@@ -10,7 +10,19 @@
 
 constexpr int MMSYSERR_NOERROR = 0;
 constexpr int MMSYSERR_ERROR = 1;
+constexpr int MMSYSERR_BADDEVICEID = 2;
+constexpr int MMSYSERR_ALLOCATED = 4;
+constexpr int MMSYSERR_INVALHANDLE = 5;
+constexpr int MMSYSERR_NODRIVER = 6;
+constexpr int MMSYSERR_INVALPARAM = 11;
 constexpr int WAVERR_BADFORMAT = 32;
+constexpr int WAVERR_STILLPLAYING = 33;
+constexpr int WAVERR_UNPREPARED = 34;
+
+// WaveHeader::dwFlags as the driver keeps them.
+constexpr uint32_t WHDR_DONE = 0x1;
+constexpr uint32_t WHDR_PREPARED = 0x2;
+constexpr uint32_t WHDR_INQUEUE = 0x10;
 
 struct WaveFormat {
   uint16_t wFormatTag = 1;  // PCM
@@ -58,4 +70,6 @@ class WaveIn {
   virtual int UnprepareHeader(WaveHandle handle, WaveHeader* header) = 0;
   // Stops recording and returns every queued block, each with its own event.
   virtual int Reset(WaveHandle handle) = 0;
+  // Releases the device; WAVERR_STILLPLAYING while blocks are still queued.
+  virtual int Close(WaveHandle) { return MMSYSERR_NOERROR; }
 };

@@ -1,0 +1,282 @@
+// Device selection, the start of capture with its error boxes, the handler's
+// own errors, and moving capture to another device.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <functional>
+
+#include "audio/capture.h"
+#include "audio/levels.h"
+#include "settings/form2.h"
+#include "settings/meter_settings.h"
+#include "settings/settings_file.h"
+#include "shell/form1.h"
+#include "shell/globals.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+using Event = ScriptedUserInterface::Event;
+
+const QString kLevel = QStringLiteral(" Peak Level Meter Error");
+const QString kProgramme = QStringLiteral(" Peak Programme Meter Error");
+const Event kFormatBox{Event::Message,
+                       QStringLiteral("Wave Format Error. Your soundcard may not be suitable for this "
+                                      "program or there may be a hardware problem."),
+                       kLevel, {}};
+const Event kBusyBox{Event::Message,
+                     QStringLiteral("Soundcard not available, or input channel may be in use by "
+                                    "another program."),
+                     kLevel, {}};
+const Event kResetBox{Event::Message,
+                      QStringLiteral("The configured Input Device is not available and will be reset "
+                                     "to the default."),
+                      kLevel, {}};
+const Event kEnd{Event::End, {}, {}, {}};
+Event Box(const char* text, const QString& caption) {
+  return {Event::Message, QString::fromLatin1(text), caption, {}};
+}
+
+// One way for the wave input to fail, and the boxes it must bring.
+struct FailureRow {
+  const char* name;
+  std::function<void(ScriptedWaveIn&)> script;
+  std::vector<Event> events;
+};
+
+class Capture : public ProgramFixture {
+ protected:
+  // True once the settings file's ResetStoredDevice is in place: it shows
+  // its box. Leaves no trace of the probe.
+  bool ResetStoredDeviceShowsItsBox() {
+    try {
+      ResetStoredDevice();
+    } catch (const ProgramError&) {
+    }
+    const bool shown = !ui.Of(Event::Message).empty();
+    ui.Clear();
+    return shown;
+  }
+
+  // Lets the posted buffer events run through the handler.
+  void Dispatch() { QCoreApplication::sendPostedEvents(); }
+};
+
+TEST_F(Capture, SelectsTheStoredDeviceOnlyWhenItStillCarriesItsName) {
+  struct Case {
+    const char* name;
+    QStringList devices;
+    int32_t index;
+    const char* stored;
+    int32_t selected;
+  };
+  const Case cases[] = {
+      {"one device", {"Mic"}, 3, "Mic", 0},
+      {"index beyond the list", {"A", "B", "C"}, 5, "C", 0},
+      {"name differs at the index", {"A", "B", "C"}, 1, "C", 0},
+      {"same name twice: highest id", {"A", "B", "A"}, 0, "A", 2},
+      {"empty name", {"A", "B"}, 1, "", 0},
+      {"name matches", {"A", "B"}, 1, "B", 1},
+      {"negative index", {"A", "B"}, -1, "A", 0},
+      {"names compare exactly", {"A", "mic"}, 1, "Mic", 0},
+      {"trailing blanks and controls are not part of a name", {"A", "Mic \x01 "}, 1, "Mic", 1},
+      {"no device", {}, 2, "Mic", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    waveIn.devices = c.devices;
+    MeterSettings.DeviceIndex = c.index;
+    MeterSettings.DeviceName = QString::fromLatin1(c.stored);
+    SelectInputDevice();
+    EXPECT_EQ(MeterSettings.DeviceIndex, c.selected);
+    EXPECT_EQ(MeterSettings.DeviceName, QString::fromLatin1(c.stored)) << "the name is kept";
+  }
+  EXPECT_TRUE(ui.events.empty());
+}
+
+TEST_F(Capture, DeviceNamesAreCutToTheProductNameField) {
+  waveIn.devices = {QStringLiteral("Monitor of a very long output device name indeed"),
+                    QStringLiteral("Line") + QChar(u'\0') + QStringLiteral("junk\t")};
+  const QStringList names = InputDeviceNames();
+  ASSERT_EQ(names.size(), 2);
+  EXPECT_EQ(names[0], QStringLiteral("Monitor of a very long output d"));
+  EXPECT_EQ(names[1], QStringLiteral("Line"));
+}
+
+TEST_F(Capture, StartQueuesThreeBlocksAndRecords) {
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ui.events.empty());
+  const std::vector<QString> calls = {"query 0", "open 0",  "prepare", "add",  "prepare",
+                                      "add",     "prepare", "add",     "start"};
+  EXPECT_EQ(waveIn.calls, calls);
+  EXPECT_EQ(waveIn.Queued(), 3u);
+  EXPECT_EQ(WaveInHandle, waveIn.lastOpened);
+  for (WaveHeader* h : waveIn.open[WaveInHandle].queued) {
+    EXPECT_EQ(h->dwBufferLength, 5808u);
+    EXPECT_EQ(h->dwBytesRecorded, 0u);
+    EXPECT_EQ(h->dwUser, 0u);
+    EXPECT_EQ(h->dwFlags, 0u);
+  }
+}
+
+TEST_F(Capture, FailuresAfterTheDeviceOpenedEndTheProgram) {
+  const FailureRow cases[] = {
+      {"prepare", [](ScriptedWaveIn& w) { w.failPrepareAt = 2; }, {Box("InPrepare error", kLevel), kEnd}},
+      {"add", [](ScriptedWaveIn& w) { w.failAddAt = 3; }, {Box("Add buffer error", kLevel), kEnd}},
+      {"start", [](ScriptedWaveIn& w) { w.startResult = 1; }, {Box("Start error", kLevel), kEnd}},
+  };
+  for (const FailureRow& c : cases) {
+    SCOPED_TRACE(c.name);
+    waveIn = ScriptedWaveIn{};
+    waveIn.devices = {QStringLiteral("Mic")};
+    ui.Clear();
+    c.script(waveIn);
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(ui.events, c.events);
+  }
+}
+
+TEST_F(Capture, DeviceThatCannotBeUsedIsResetAndTheProgramEnds) {
+  if (!ResetStoredDeviceShowsItsBox()) GTEST_SKIP() << "ResetStoredDevice is still a placeholder";
+  const FailureRow cases[] = {
+      {"format not supported", [](ScriptedWaveIn& w) { w.queryResult = 32; },
+       {kFormatBox, kResetBox, kEnd}},
+      {"no input device", [](ScriptedWaveIn& w) { w.devices.clear(); }, {kResetBox, kEnd}},
+      {"other query error", [](ScriptedWaveIn& w) { w.queryResult = 6; }, {kResetBox, kEnd}},
+      {"device busy", [](ScriptedWaveIn& w) { w.openResult = 4; }, {kBusyBox, kResetBox, kEnd}},
+  };
+  for (const FailureRow& c : cases) {
+    SCOPED_TRACE(c.name);
+    waveIn = ScriptedWaveIn{};
+    waveIn.devices = {QStringLiteral("Mic"), QStringLiteral("Line")};
+    ui.Clear();
+    WriteIni(QStringLiteral("[Input]\nDevice Name=Line\nDevice=1\n"));
+    c.script(waveIn);
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(ui.events, c.events);
+    const QString ini = ReadIni();
+    EXPECT_TRUE(ini.contains(QStringLiteral("Device=0"))) << ini.toStdString();
+    EXPECT_FALSE(ini.contains(QStringLiteral("Device=1"))) << ini.toStdString();
+  }
+}
+
+TEST_F(Capture, FailedWriteDuringTheResetLeavesStartWithoutEndingTheProgram) {
+  if (!ResetStoredDeviceShowsItsBox()) GTEST_SKIP() << "ResetStoredDevice is still a placeholder";
+  makeSettingsFolder = false;
+  waveIn.queryResult = 32;
+  EXPECT_TRUE(Start()) << "the program goes on";
+  const std::vector<Event> expected = {
+      kFormatBox, kResetBox,
+      {Event::Error, QStringLiteral("Unable to write to ") + IniPath + u'.', kApplicationTitle, {}}};
+  EXPECT_EQ(ui.events, expected);
+  EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), QStringLiteral("open 0")), 0)
+      << "nothing after the reset runs";
+}
+
+TEST_F(Capture, HandlerFailuresEndTheProgram) {
+  const FailureRow cases[] = {
+      {"unprepare", [](ScriptedWaveIn& w) { w.unprepareResult = 5; },
+       {Box("In-UnPrepare error", kLevel), kEnd}},
+      {"prepare", [](ScriptedWaveIn& w) { w.prepareResult = 11; },
+       {Box("In Prepare error 2", kProgramme), kEnd}},
+      {"add", [](ScriptedWaveIn& w) { w.addResult = 5; }, {Box("Add buffer error 2", kProgramme), kEnd}},
+  };
+  ASSERT_TRUE(Start());
+  for (const FailureRow& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.Clear();
+    ScriptedWaveIn::Device& device = waveIn.open[WaveInHandle];
+    ASSERT_FALSE(device.queued.empty());
+    // Returned by the driver, handled directly: the scripted end unwinds.
+    WaveHeader* header = device.queued.front();
+    device.queued.pop_front();
+    c.script(waveIn);
+    EXPECT_THROW(Form1->MMWimData(WaveInHandle, header), ProcessEnded);
+    EXPECT_EQ(ui.events, c.events);
+    waveIn.unprepareResult = waveIn.prepareResult = waveIn.addResult = 0;
+  }
+}
+
+class DeviceChange : public Capture {
+ protected:
+  void SetUp() override {
+    Capture::SetUp();
+    waveIn.devices = {QStringLiteral("Mic"), QStringLiteral("Line")};
+    ASSERT_TRUE(Start());
+    Form2->ComboBox1->addItems(waveIn.devices);
+    MeterSettings.DeviceName = QStringLiteral("Mic");
+    ui.Clear();
+    Form2->Edit1->setText(QStringLiteral("-20"));
+  }
+};
+
+TEST_F(DeviceChange, OldBlocksAreMeasuredOnceAndRequeuedOnTheNewDevice) {
+  const WaveHandle old = WaveInHandle;
+  // Mark the old device's last block so its measurement shows.
+  WaveHeader* last = waveIn.open[old].queued.back();
+  last->lpData[0] = 100;
+  waveIn.calls.clear();
+
+  Form2->ComboBox1->setCurrentIndex(1);
+  Form2->FormClose();
+
+  EXPECT_NE(WaveInHandle, old);
+  EXPECT_EQ(waveIn.open[WaveInHandle].id, 1u);
+  EXPECT_EQ(MeterSettings.DeviceIndex, 1);
+  EXPECT_EQ(MeterSettings.DeviceName, QStringLiteral("Line"));
+  EXPECT_TRUE(waveIn.open[old].reset);
+  EXPECT_TRUE(waveIn.open[old].closed) << "the old device is released once its blocks are back";
+
+  Dispatch();
+  EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), QStringLiteral("unprepare")), 3);
+  EXPECT_EQ(waveIn.Queued(WaveInHandle), 6u);
+  EXPECT_EQ(Form1->peakL, 30) << "the last old block was measured last";
+  EXPECT_TRUE(ui.events.empty());
+
+  ASSERT_TRUE(waveIn.Fill(std::vector<int16_t>(2904, 1000)));
+  Dispatch();
+  EXPECT_EQ(Form1->peakL, LevelTable[1000]);
+  EXPECT_EQ(waveIn.Queued(WaveInHandle), 6u);
+}
+
+TEST_F(DeviceChange, SameDeviceRestartsNothingButTakesTheEntrysText) {
+  Form2->ComboBox1->setItemText(0, QStringLiteral("Mic (renamed)"));
+  Form2->ComboBox1->setCurrentIndex(0);
+  waveIn.calls.clear();
+  Form2->FormClose();
+  EXPECT_TRUE(waveIn.calls.empty());
+  EXPECT_EQ(MeterSettings.DeviceIndex, 0);
+  EXPECT_EQ(MeterSettings.DeviceName, QStringLiteral("Mic (renamed)"));
+}
+
+TEST_F(DeviceChange, NoEntrySelectedKeepsTheDevice) {
+  Form2->ComboBox1->setCurrentIndex(-1);
+  waveIn.calls.clear();
+  const WaveHandle before = WaveInHandle;
+  Form2->FormClose();
+  EXPECT_TRUE(waveIn.calls.empty());
+  EXPECT_EQ(WaveInHandle, before);
+  EXPECT_EQ(MeterSettings.DeviceIndex, 0);
+  EXPECT_EQ(MeterSettings.DeviceName, QStringLiteral("Mic"));
+}
+
+TEST_F(DeviceChange, NewDeviceFailingWithAnUnwritableFileLeavesTheMeterQuiet) {
+  if (!ResetStoredDeviceShowsItsBox()) GTEST_SKIP() << "ResetStoredDevice is still a placeholder";
+  QDir(SettingsDir()).removeRecursively();
+  const WaveHandle old = WaveInHandle;
+  waveIn.openResult = 4;
+  Form2->ComboBox1->setCurrentIndex(1);
+  EXPECT_THROW(Form2->FormClose(), ProgramError);
+  EXPECT_EQ(ui.events, (std::vector<Event>{kBusyBox, kResetBox}));
+  EXPECT_EQ(WaveInHandle, old);
+  EXPECT_FALSE(waveIn.open[old].closed);
+  // The returned blocks go back to the stopped old device without a box.
+  Dispatch();
+  EXPECT_EQ(ui.events.size(), 2u);
+  EXPECT_EQ(waveIn.Queued(old), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The PulseAudio wave input against a real daemon: the device list, steady
+// blocks, and a server that goes away while recording.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <ctime>
+
+#include "platform/pulse_wave_in.h"
+#include "pulse_live_support.h"
+
+namespace {
+
+const WaveFormat kFormat;
+
+class PulseLive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        << "start the test desktop first (scripts/lib/test-env.sh)";
+  }
+};
+
+TEST_F(PulseLive, ListsSourcesWithTheDefaultFirstAndAnswersQueries) {
+  PulseWaveIn wave;
+  const unsigned count = wave.GetNumDevs();
+  ASSERT_GE(count, 2u);
+  QStringList names;
+  for (unsigned id = 0; id < count; ++id) names << wave.GetDevName(id);
+  EXPECT_EQ(names[0], QStringLiteral("Monitor of Voxa Null Sink")) << "the default source comes first";
+  EXPECT_TRUE(names.contains(QStringLiteral("Voxa Sine 440 Hz")));
+
+  EXPECT_EQ(wave.Query(0, kFormat), MMSYSERR_NOERROR);
+  EXPECT_EQ(wave.Query(1, kFormat), MMSYSERR_NOERROR);
+  WaveFormat mono;
+  mono.nChannels = 1;
+  mono.nBlockAlign = 2;
+  mono.nAvgBytesPerSec = 88200;
+  EXPECT_EQ(wave.Query(0, mono), WAVERR_BADFORMAT);
+  const int missing = wave.Query(count, kFormat);
+  EXPECT_NE(missing, MMSYSERR_NOERROR);
+  EXPECT_NE(missing, WAVERR_BADFORMAT);
+  WaveHandle handle = 0;
+  EXPECT_NE(wave.Open(handle, count, kFormat, nullptr), MMSYSERR_NOERROR);
+  EXPECT_EQ(handle, 0u);
+}
+
+TEST_F(PulseLive, BlocksArriveSteadilyAndNoneIsLost) {
+  PulseWaveIn wave;
+  ASSERT_GE(wave.GetNumDevs(), 1u);
+  BlockCollector collector(wave);
+  WaveHandle handle = 0;
+  ASSERT_EQ(wave.Open(handle, 0, kFormat, &collector), MMSYSERR_NOERROR);
+  // A few more blocks than the program queues, so that a busy test machine
+  // stalling this thread for a moment does not count as loss.
+  collector.Queue(handle, 8);
+  ASSERT_EQ(wave.Start(handle), MMSYSERR_NOERROR);
+  ASSERT_TRUE(WaitUntil([&] { return !collector.returned.empty(); }, 10000)) << "no data at all";
+
+  const size_t before = collector.returned.size();
+  const uint64_t droppedBefore = wave.DroppedBytes();
+  QElapsedTimer clock;
+  clock.start();
+  RunFor(10000);
+  const double seconds = clock.elapsed() / 1000.0;
+  const size_t blocks = collector.returned.size() - before;
+  // 44100 frames of 4 bytes a second make 30.4 blocks.
+  EXPECT_GE(seconds, 10.0);
+  EXPECT_GE(blocks, 280u);
+  EXPECT_LE(blocks / seconds, 33.0);
+  EXPECT_EQ(wave.DroppedBytes(), droppedBefore) << "recorded bytes found no block";
+  for (const auto& r : collector.returned) {
+    EXPECT_EQ(r.recorded, 5808u);
+    EXPECT_EQ(r.device, handle);
+  }
+
+  collector.requeue = false;
+  const size_t returned = collector.returned.size();
+  EXPECT_EQ(wave.Close(handle), WAVERR_STILLPLAYING);
+  ASSERT_EQ(wave.Reset(handle), MMSYSERR_NOERROR);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(collector.returned.size(), returned + 8) << "a reset returns every queued block";
+  EXPECT_EQ(wave.Close(handle), MMSYSERR_NOERROR);
+  EXPECT_TRUE(OurSourceOutputs().empty());
+}
+
+// A daemon of this test's own, on its own socket, that the test may kill.
+class PrivateDaemon {
+ public:
+  static constexpr const char* kLongName =
+      "A rather long description for an input that goes on";
+
+  bool Start() {
+    if (!dir_.isValid()) return false;
+    QDir().mkpath(dir_.path() + "/run");
+    QFile::setPermissions(dir_.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    socket_ = dir_.path() + "/run/native";
+    QFile config(dir_.path() + "/private.pa");
+    if (!config.open(QIODevice::WriteOnly)) return false;
+    config.write(QStringLiteral(
+                     "load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
+                     "load-module module-sine-source source_name=private_sine rate=44100 "
+                     "frequency=440 source_properties=\"device.description='%2'\"\n"
+                     "set-default-source private_sine\n")
+                     .arg(socket_, QString::fromLatin1(kLongName))
+                     .toUtf8());
+    config.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("PULSE_SERVER"));
+    env.insert(QStringLiteral("HOME"), dir_.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path() + "/run");
+    daemon_.setProcessEnvironment(env);
+    daemon_.setStandardOutputFile(dir_.path() + "/pulseaudio.log");
+    daemon_.setStandardErrorFile(dir_.path() + "/pulseaudio.log");
+    daemon_.start(QStringLiteral("pulseaudio"),
+                  {"-n", "-F", dir_.path() + "/private.pa", "--daemonize=no", "--exit-idle-time=-1",
+                   "--disallow-exit", "--realtime=no", "--high-priority=no", "--enable-memfd=no",
+                   "--log-target=stderr"});
+    return daemon_.waitForStarted(10000);
+  }
+  QString Server() const { return QStringLiteral("unix:") + socket_; }
+  QString Log() const {
+    QFile log(dir_.path() + "/pulseaudio.log");
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+  }
+  void Kill() {
+    daemon_.kill();
+    daemon_.waitForFinished(10000);
+  }
+  ~PrivateDaemon() {
+    if (daemon_.state() != QProcess::NotRunning) Kill();
+  }
+
+ private:
+  // No blanks in the path: the daemon's module arguments are blank-separated.
+  QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/voxa-pulse-XXXXXX")};
+  QString socket_;
+  QProcess daemon_;
+};
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+TEST_F(PulseLive, ServerGoingAwayStopsTheBlocksWithoutHangOrBusyLoop) {
+  PrivateDaemon daemon;
+  ASSERT_TRUE(daemon.Start());
+  PulseWaveIn wave(daemon.Server());
+  ASSERT_TRUE(WaitUntil([&] { return wave.GetNumDevs() >= 1; }, 20000)) << "private daemon not ready: " << daemon.Log().toStdString();
+
+  // A description longer than a product name field is cut to 31 units.
+  const QString name = wave.GetDevName(0);
+  EXPECT_EQ(name, QString::fromLatin1(PrivateDaemon::kLongName).left(31));
+
+  BlockCollector collector(wave);
+  WaveHandle handle = 0;
+  ASSERT_EQ(wave.Query(0, kFormat), MMSYSERR_NOERROR);
+  ASSERT_EQ(wave.Open(handle, 0, kFormat, &collector), MMSYSERR_NOERROR);
+  collector.Queue(handle, 3);
+  ASSERT_EQ(wave.Start(handle), MMSYSERR_NOERROR);
+  // The sine source delivers in bursts of about two seconds.
+  ASSERT_TRUE(WaitUntil([&] { return collector.returned.size() >= 3; }, 20000));
+
+  daemon.Kill();
+  RunFor(1000);  // blocks already on their way may still land
+  const size_t settled = collector.returned.size();
+  const double cpuBefore = CpuSeconds();
+  RunFor(3000);
+  EXPECT_EQ(collector.returned.size(), settled) << "no more blocks once the server is gone";
+  EXPECT_LT(CpuSeconds() - cpuBefore, 1.0) << "waiting for a dead server must not spin";
+
+  // Later calls answer at once with device errors.
+  QElapsedTimer clock;
+  clock.start();
+  const int query = wave.Query(0, kFormat);
+  EXPECT_NE(query, MMSYSERR_NOERROR);
+  EXPECT_NE(query, WAVERR_BADFORMAT);
+  EXPECT_EQ(wave.GetNumDevs(), 0u);
+  EXPECT_LT(clock.elapsed(), 5000);
+
+  // The blocks still queued can be taken back and the device released.
+  collector.requeue = false;
+  EXPECT_EQ(wave.Reset(handle), MMSYSERR_NOERROR);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(collector.returned.size(), settled + 3);
+  EXPECT_EQ(wave.Close(handle), MMSYSERR_NOERROR);
+}
+
+}  // namespace
