@@ -39,6 +39,8 @@ QWidget* OwnWindow(NativeWindow id) {
 constexpr int kDragLimitMs = 120000;
 constexpr int kDragPollMs = 8;
 
+constexpr const char* kPendingTopmost = "voxaPendingTopmost";
+
 }  // namespace
 
 struct X11WindowSystem::Connection {
@@ -208,8 +210,24 @@ void X11WindowSystem::SetTopmost(NativeWindow window, bool topmost) {
   // own flag setter would recreate it) and asks the window manager for the
   // "above" state.
   QWidget* own = OwnWindow(window);
-  if (!own || !own->windowHandle()) return;
-  own->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, topmost);
+  QWindow* handle = own ? own->windowHandle() : nullptr;
+  if (!handle) return;
+  if (handle->isVisible()) {
+    handle->setFlag(Qt::WindowStaysOnTopHint, topmost);
+    return;
+  }
+  // Qt makes a new X window when one whose stay-on-top flag changed while
+  // unmapped is shown, leaving the widget with a stale id; so a window not
+  // shown yet (the main window's stacking is applied as it first shows) gets
+  // the flag just after it has been mapped.
+  handle->setProperty(kPendingTopmost, topmost);
+  QObject::connect(
+      handle, &QWindow::visibleChanged, handle,
+      [handle](bool visible) {
+        if (visible)
+          handle->setFlag(Qt::WindowStaysOnTopHint, handle->property(kPendingTopmost).toBool());
+      },
+      Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void X11WindowSystem::NormalizeTopMosts() {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QShowEvent>
+#include <QWindow>
 
 #include "display/image32.h"
 #include "platform/platform.h"
@@ -74,6 +75,14 @@ int32_t Offset(int32_t value, int32_t offset) {
   return int32_t(uint32_t(value) + uint32_t(offset));
 }
 
+// Left and top name the corner of the frame. The window is about to be mapped
+// and Qt knows no frame yet, so a plain move would put the client area there;
+// the window's frame position keeps the corner right.
+void MoveOuterCorner(const QPoint& at) {
+  Form1->move(at);
+  if (QWindow* handle = Form1->windowHandle()) handle->setFramePosition(at);
+}
+
 QString CaptionText() {
   return MeterSettings.ShortName.isEmpty() ? kDefaultCaption : MeterSettings.ShortName;
 }
@@ -133,8 +142,8 @@ void UpdateKeyColourMask(const QRect& changed) {
 
 void TForm1::FormShow() {
   ApplyStacking();
-  move(x(), MeterSettings.FormTop);
-  move(MeterSettings.FormLeft, y());
+  MoveOuterCorner(QPoint(x(), MeterSettings.FormTop));
+  MoveOuterCorner(QPoint(MeterSettings.FormLeft, y()));
 }
 
 void TForm1::showEvent(QShowEvent* event) {
