@@ -48,9 +48,16 @@ void ResetKeyBits(const QSize& size) {
 // Only red, green and blue count: the bitmap's alpha byte is not shown.
 bool RefreshKeyBits(const QImage& image, const QRect& area) {
   bool changed = false;
+  const int firstByte = area.left() >> 3, lastByte = area.right() >> 3;
   for (int y = area.top(); y <= area.bottom(); ++y) {
     const auto* pixels = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
     uchar* bits = g_keyBits.scanLine(y);
+    // Most rows hold no key colour before or after: one quick look each.
+    bool anyKey = false;
+    for (int x = area.left(); x <= area.right(); ++x) anyKey |= (pixels[x] & 0x00FFFFFFu) == kKeyColour;
+    bool anyHeld = false;
+    for (int b = firstByte; b <= lastByte; ++b) anyHeld |= bits[b] != 0;
+    if (!anyKey && !anyHeld) continue;
     for (int x = area.left(); x <= area.right(); ++x) {
       const bool key = (pixels[x] & 0x00FFFFFFu) == kKeyColour;
       const uchar bit = uchar(1u << (x & 7));
