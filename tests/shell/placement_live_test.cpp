@@ -150,8 +150,11 @@ TEST_F(LiveWindowsTest, FindsTopLevelWindowsByExactTitle) {
   };
   for (const auto& c : cases) EXPECT_EQ(Windows().FindWindow(c.title), c.window) << c.title.toStdString();
 
-  // Hidden windows count too.
+  // Hidden windows count too, once the window manager no longer lists them.
   Text("xdotool", {"windowunmap", "--sync", Hex(one)});
+  ASSERT_TRUE(PollUntil([&] {
+    return !Text("xprop", {"-root", "_NET_CLIENT_LIST"}).contains(Hex(one), Qt::CaseInsensitive);
+  }));
   EXPECT_EQ(Windows().FindWindow("Voxa Target"), one);
 
   // Our own window, before it is ever shown.
@@ -246,28 +249,32 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
   ASSERT_TRUE(PollUntil([&] { return ServerOuterCorner(meter) == QPoint(300, 200); }));
 
   QTemporaryDir dir;
-  const QString beforeRelease = dir.filePath("before-release");
+  const QString started = dir.filePath("started"), beforeRelease = dir.filePath("before-release");
   bool dragged = false, returnedAfterRelease = false;
   QObject::connect(Form1->Image1, &TImage32::MouseDown, Form1, [&](Qt::MouseButton b) {
     if (b != Qt::LeftButton) return;
+    QFile(started).open(QIODevice::WriteOnly);
     Windows().DragMove(Form1);
     dragged = true;
     returnedAfterRelease = QFile::exists(beforeRelease);
   });
 
-  // Press inside the picture, move by (120, 80), release.
+  // Press inside the picture, move by (120, 80) once the press has arrived,
+  // release.
   const auto corner = Form1->Image1->mapToGlobal(QPoint(40, 40));
-  const QString script = QStringLiteral(
-                             "xdotool mousemove --sync %1 %2 && sleep 0.3 && xdotool mousedown 1 && sleep 0.5 && "
-                             "xdotool mousemove %3 %4 && sleep 0.2 && xdotool mousemove %5 %6 && sleep 0.5 && "
-                             "touch '%7' && sleep 0.3 && xdotool mouseup 1")
-                             .arg(corner.x())
-                             .arg(corner.y())
-                             .arg(corner.x() + 60)
-                             .arg(corner.y() + 40)
-                             .arg(corner.x() + 120)
-                             .arg(corner.y() + 80)
-                             .arg(beforeRelease);
+  const QString script =
+      QStringLiteral(
+          "xdotool mousemove --sync %1 %2 && sleep 0.3 && xdotool mousedown 1 && "
+          "for i in $(seq 200); do [ -e '%7' ] && break; sleep 0.05; done && sleep 0.3 && "
+          "xdotool mousemove %3 %4 && sleep 0.2 && xdotool mousemove %5 %6 && sleep 0.5 && "
+          "touch '%8' && sleep 0.3 && xdotool mouseup 1")
+          .arg(corner.x())
+          .arg(corner.y())
+          .arg(corner.x() + 60)
+          .arg(corner.y() + 40)
+          .arg(corner.x() + 120)
+          .arg(corner.y() + 80)
+          .arg(started, beforeRelease);
   QProcess pointer;
   pointer.start("sh", {"-c", script});
   ASSERT_TRUE(PollUntil([&] { return dragged && pointer.state() == QProcess::NotRunning; }, 30000));
