@@ -250,8 +250,9 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
 
   QTemporaryDir dir;
   const QString started = dir.filePath("started"), beforeRelease = dir.filePath("before-release");
-  bool dragged = false, returnedAfterRelease = false;
+  bool dragged = false, returnedAfterRelease = false, clickedAfter = false;
   QObject::connect(Form1->Image1, &TImage32::MouseDown, Form1, [&](Qt::MouseButton b) {
+    clickedAfter = dragged && b == Qt::RightButton;
     if (b != Qt::LeftButton) return;
     QFile(started).open(QIODevice::WriteOnly);
     Windows().DragMove(Form1);
@@ -281,6 +282,10 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
   EXPECT_TRUE(returnedAfterRelease);
   EXPECT_TRUE(PollUntil([&] { return ServerOuterCorner(meter) == QPoint(420, 280); }, 3000))
       << ServerOuterCorner(meter).value_or(QPoint()).x() << ',' << ServerOuterCorner(meter).value_or(QPoint()).y();
+
+  // The window still takes clicks once the move is over.
+  Text("xdotool", {"click", "3"});
+  EXPECT_TRUE(PollUntil([&] { return clickedAfter; }, 5000));
 }
 
 TEST_F(LiveWindowsTest, KeyColouredPixelsShowWhatLiesBehind) {
