@@ -153,7 +153,7 @@ NativeWindow X11WindowSystem::FindWindow(const QString& title) {
     const std::unordered_set<xcb_window_t> listed(clients.begin(), clients.end());
     const xcb_window_t* children = xcb_query_tree_children(tree);
     const int count = xcb_query_tree_children_length(tree);
-    // Top of the stack first, as a search by title on other desktops runs.
+    // Top of the stack first.
     for (int i = count - 1; i >= 0; --i)
       if (!listed.count(children[i])) others.push_back(children[i]);
     std::free(tree);
