@@ -27,34 +27,21 @@ void Picture(uint32_t backdrop) {
   UpdateKeyColourMask(QRect(0, 0, 302, 379));
 }
 
-// Bars drawn over a picture with no key colour under the meter: the mask
-// stays as it is.
-void BM_MeterOverOpaquePicture(benchmark::State& state) {
-  Picture(0xFF203040);
+// Bars drawn over the picture's `backdrop`: over an opaque one the shape stays
+// as it is; over see-through pixels every buffer changes it.
+void BM_MeterOver(benchmark::State& state, uint32_t backdrop) {
+  Picture(backdrop);
   int level = 0;
   for (auto _ : state) {
     level = (level + 37) % 290;
     TBitmap32& bitmap = Form1->Image1->Bitmap();
-    bitmap.FillRect(kMeter.left(), kMeter.top(), kMeter.right() + 1, kMeter.bottom() + 1, 0xFF203040);
+    bitmap.FillRect(kMeter.left(), kMeter.top(), kMeter.right() + 1, kMeter.bottom() + 1, backdrop);
     bitmap.FillRect(kMeter.left(), kMeter.bottom() + 1 - level, kMeter.right() + 1, kMeter.bottom() + 1, 0xFFFF0000);
     UpdateKeyColourMask(kMeter);
   }
 }
-BENCHMARK(BM_MeterOverOpaquePicture);
-
-// Bars drawn over see-through pixels: every buffer changes the shape.
-void BM_MeterOverSeeThroughPicture(benchmark::State& state) {
-  Picture(0xFF400040);
-  int level = 0;
-  for (auto _ : state) {
-    level = (level + 37) % 290;
-    TBitmap32& bitmap = Form1->Image1->Bitmap();
-    bitmap.FillRect(kMeter.left(), kMeter.top(), kMeter.right() + 1, kMeter.bottom() + 1, 0xFF400040);
-    bitmap.FillRect(kMeter.left(), kMeter.bottom() + 1 - level, kMeter.right() + 1, kMeter.bottom() + 1, 0xFFFF0000);
-    UpdateKeyColourMask(kMeter);
-  }
-}
-BENCHMARK(BM_MeterOverSeeThroughPicture);
+BENCHMARK_CAPTURE(BM_MeterOver, OpaquePicture, 0xFF203040u);
+BENCHMARK_CAPTURE(BM_MeterOver, SeeThroughPicture, 0xFF400040u);
 
 }  // namespace
 
