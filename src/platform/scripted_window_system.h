@@ -3,6 +3,7 @@
 // a record of every stacking and move request.
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -31,7 +32,11 @@ class ScriptedWindowSystem : public WindowSystem {
   std::map<NativeWindow, Window> windows;
   std::vector<QString> log;  // "find <title>", "topmost <id> <0|1>", "normalize", "restore", "drag"
   int dragDx = 0, dragDy = 0;  // how far DragMove moves the window
+  // Runs after each entry joins the log (for tests that look at the program
+  // at that moment).
+  std::function<void(const QString& entry)> onLog;
 
  private:
+  void Record(const QString& entry);
   NativeWindow next_ = 1;
 };

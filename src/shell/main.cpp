@@ -10,9 +10,9 @@
 
 int main(int argc, char** argv) {
   // Finding other windows by title and keeping on top need X11; a Wayland
-  // session runs the meter through XWayland.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "xcb");
+  // session runs the meter through XWayland, also where it asks Qt for Wayland.
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty() || qgetenv("QT_QPA_PLATFORM").startsWith("wayland"))
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
 
   TApplication app(argc, argv);
   SetApplicationTitle(kApplicationTitle);

@@ -1,18 +1,161 @@
-// Placeholder; the placement and stacking replace this file.
+// The main window's frame, key colour, caption, position, attachment to a
+// target window, and stacking.
 #include "shell/placement.h"
 
+#include <QBitmap>
+#include <QImage>
+#include <QRegion>
 #include <QShowEvent>
+#include <QWindow>
 
+#include "display/image32.h"
 #include "platform/platform.h"
 #include "platform/window_system.h"
+#include "settings/meter_settings.h"
 #include "shell/form1.h"
+#include "shell/globals.h"
 
-void ApplyFrame() {}
-void UpdateCaption() {}
-void AttachToTargetWindow() {}
-void ApplyStacking() {}
+namespace {
+
+const QString kDefaultCaption = QStringLiteral("VOXA");
+constexpr uint32_t kKeyColour = 0x400040;  // red 64, green 0, blue 64
+
+// The key colour: without a compositor a translucent window shows black, so
+// the see-through pixels are cut out of the window's shape instead. One bit
+// per display pixel remembers which are key-coloured, so a change that leaves
+// them as they were costs no new shape.
+bool g_keyColourOn = false;
+QImage g_keyBits;     // Format_MonoLSB, bit 1 (colour1) = key-coloured
+QRegion g_keyRegion;  // those pixels, in window coordinates
+// The shape reaches past any size the window can take, so growing the window
+// never hides its new edge; only the key pixels are cut out.
+const QRect kWholeWindow(0, 0, 32767, 32767);
+
+void ResetKeyBits(const QSize& size) {
+  g_keyRegion = QRegion();
+  if (size.isEmpty()) {
+    g_keyBits = QImage();
+    return;
+  }
+  g_keyBits = QImage(size, QImage::Format_MonoLSB);
+  g_keyBits.setColorCount(2);
+  g_keyBits.setColor(0, 0xFFFFFFFFu);  // colour0
+  g_keyBits.setColor(1, 0xFF000000u);  // colour1
+  g_keyBits.fill(0);
+}
+
+// Brings the bits of `area` up to date with `image`; true when any changed.
+// Only red, green and blue count: the bitmap's alpha byte is not shown.
+bool RefreshKeyBits(const QImage& image, const QRect& area) {
+  bool changed = false;
+  const int firstByte = area.left() >> 3, lastByte = area.right() >> 3;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* pixels = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    uchar* bits = g_keyBits.scanLine(y);
+    // Most rows hold no key colour before or after: one quick look each.
+    bool anyKey = false;
+    for (int x = area.left(); x <= area.right(); ++x) anyKey |= (pixels[x] & 0x00FFFFFFu) == kKeyColour;
+    bool anyHeld = false;
+    for (int b = firstByte; b <= lastByte; ++b) anyHeld |= bits[b] != 0;
+    if (!anyKey && !anyHeld) continue;
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const bool key = (pixels[x] & 0x00FFFFFFu) == kKeyColour;
+      const uchar bit = uchar(1u << (x & 7));
+      if (key != bool(bits[x >> 3] & bit)) {
+        bits[x >> 3] ^= bit;
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+void ApplyKeyMask() {
+  if (g_keyRegion.isEmpty())
+    Form1->clearMask();
+  else
+    Form1->setMask(QRegion(kWholeWindow) - g_keyRegion);
+}
+
+int32_t Offset(int32_t value, int32_t offset) {
+  // Wraps like the 32-bit sum it stands for instead of overflowing.
+  return int32_t(uint32_t(value) + uint32_t(offset));
+}
+
+// Left and top name the corner of the frame. The window is about to be mapped
+// and Qt knows no frame yet, so a plain move would put the client area there;
+// the window's frame position keeps the corner right.
+void MoveOuterCorner(const QPoint& at) {
+  Form1->move(at);
+  if (QWindow* handle = Form1->windowHandle()) handle->setFramePosition(at);
+}
+
+QString CaptionText() {
+  return MeterSettings.ShortName.isEmpty() ? kDefaultCaption : MeterSettings.ShortName;
+}
+
+}  // namespace
+
+void ApplyFrame() {
+  g_keyColourOn = MeterSettings.Borderless;
+  ResetKeyBits(QSize());
+  if (MeterSettings.Borderless) Form1->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  Form1->clearMask();
+}
+
+void UpdateCaption() { Form1->setWindowTitle(CaptionText()); }
+
+void AttachToTargetWindow() {
+  if (TargetWindowTitle.isEmpty()) return;
+  const NativeWindow target = Windows().FindWindow(TargetWindowTitle);
+  if (!target) return;
+  ScreenRect rect;
+  if (!Windows().GetWindowRect(target, rect)) return;
+  MeterSettings.FormLeft = Offset(rect.left, TargetOffsetX);
+  MeterSettings.FormTop = Offset(rect.top, TargetOffsetY);
+  // This runs for every capture buffer: a still target must cost no move.
+  if (Form1->x() != MeterSettings.FormLeft) Form1->move(MeterSettings.FormLeft, Form1->y());
+  if (Form1->y() != MeterSettings.FormTop) Form1->move(Form1->x(), MeterSettings.FormTop);
+}
+
+void ApplyStacking() {
+  // The meter finds itself by the caption UpdateCaption gave it.
+  const NativeWindow window = Windows().FindWindow(CaptionText());
+  if (window) Windows().SetTopmost(window, MeterSettings.OnTop);
+}
+
 void NormalizeTopMosts() { Windows().NormalizeTopMosts(); }
 void RestoreTopMosts() { Windows().RestoreTopMosts(); }
-void UpdateKeyColourMask(const QRect&) {}
-void TForm1::FormShow() {}
-void TForm1::showEvent(QShowEvent* event) { QWidget::showEvent(event); }
+
+void UpdateKeyColourMask(const QRect& changed) {
+  if (!g_keyColourOn || !Form1 || !Form1->Image1) return;
+  const QImage& image = std::as_const(Form1->Image1->Bitmap()).Image();
+  QRect area = changed;
+  bool dirty = false;
+  if (g_keyBits.size() != image.size()) {
+    // A new size means a new picture: every pixel is new.
+    dirty = !g_keyRegion.isEmpty();
+    ResetKeyBits(image.size());
+    area = image.rect();
+  }
+  area &= image.rect();
+  if (!area.isEmpty() && image.depth() == 32 && RefreshKeyBits(image, area)) {
+    const QRegion fresh = QRegion(QBitmap::fromImage(g_keyBits.copy(area))).translated(area.topLeft());
+    g_keyRegion = (g_keyRegion - QRegion(area)) | fresh;
+    dirty = true;
+  }
+  if (dirty) ApplyKeyMask();
+}
+
+void TForm1::FormShow() {
+  ApplyStacking();
+  MoveOuterCorner(QPoint(x(), MeterSettings.FormTop));
+  MoveOuterCorner(QPoint(MeterSettings.FormLeft, y()));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  // Only the program's own showing runs the handler, not the window system's
+  // (a restore from the task bar).
+  if (!event->spontaneous()) FormShow();
+  QWidget::showEvent(event);
+}

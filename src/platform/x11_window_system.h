@@ -1,0 +1,32 @@
+#pragma once
+// The window system of an X11 desktop run by an EWMH window manager. Other
+// programs' windows are only found and measured; stacking and moving touch our
+// own windows alone.
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "platform/window_system.h"
+
+class X11WindowSystem : public WindowSystem {
+ public:
+  // Shares the application's own X connection; without one (another Qt
+  // platform) only our own windows are found and nothing blocks.
+  X11WindowSystem();
+  ~X11WindowSystem() override;
+
+  NativeWindow FindWindow(const QString& title) override;
+  bool GetWindowRect(NativeWindow window, ScreenRect& rect) override;
+  void SetTopmost(NativeWindow window, bool topmost) override;
+  void NormalizeTopMosts() override;
+  void RestoreTopMosts() override;
+  void DragMove(QWidget* window) override;
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> x_;
+  int normalizeDepth_ = 0;
+  std::vector<QPointer<QWidget>> normalized_;
+};
