@@ -12,6 +12,7 @@
 #include "settings/meter_settings.h"
 #include "settings/settings_file.h"
 #include "shell/form1.h"
+#include "shell/startup.h"
 #include "shell/placement.h"
 
 WaveHandle WaveInHandle = 0;
@@ -141,6 +142,7 @@ void TForm1::MMWimData(WaveHandle, WaveHeader* header) {
   peakM = levels.mean;
 
   DrawMeter(peakL, peakR, peakM);
+  NoteFrameShown();
 
   AttachToTargetWindow();
 

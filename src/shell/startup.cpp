@@ -2,6 +2,8 @@
 #include "shell/startup.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <cstdio>
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -21,6 +23,15 @@ QString DefaultExecutableFolder() { return QCoreApplication::applicationDirPath(
 }  // namespace
 
 QString (*ExecutableFolderSource)() = DefaultExecutableFolder;
+
+void NoteFrameShown() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (qEnvironmentVariableIsSet("VOXA_REPORT_FIRST_FRAME"))
+    std::fprintf(stderr, "voxa: first frame at %lld\n",
+                 static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+}
 
 QString GetCommonAppDataFolder() {
   const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
