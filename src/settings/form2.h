@@ -66,6 +66,16 @@ class TLabel : public QLabel {
   bool autoSize_;
 };
 
+// A check box with its caption left of the box, clickable over its whole
+// place.
+class TCheckBox : public QCheckBox {
+ public:
+  TCheckBox(const QString& text, QWidget* parent);
+
+ protected:
+  bool hitButton(const QPoint& pos) const override;
+};
+
 // An up-down bound to a buddy edit box: range, position and step; a click on
 // either arrow moves the position by the step within the range, shows it in
 // the buddy, then reports the click.
@@ -199,12 +209,12 @@ class TForm2 : public QDialog {
   static bool BoxIsRed(const QLineEdit* box);
 
   void setVisible(bool visible) override;
+  void done(int result) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void done(int result) override;
 
  private:
   // Set while "Exit Program" ends the dialog: that way out skips FormClose.

@@ -49,10 +49,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w, int h,
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, int x, int y, int w, int h,
                         const char* text) {
-  auto* box = Place(new QCheckBox(QString::fromUtf8(text), parent), name, x, y, w, h);
-  // The caption stands left of the box.
-  box->setLayoutDirection(Qt::RightToLeft);
-  return box;
+  return Place(new TCheckBox(QString::fromUtf8(text), parent), name, x, y, w, h);
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int x, int y, int w, int h,
@@ -131,6 +128,13 @@ void TPanel::mouseReleaseEvent(QMouseEvent* event) {
   QFrame::mouseReleaseEvent(event);
   if (click) Q_EMIT Clicked();
 }
+
+TCheckBox::TCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+  // The caption stands left of the box.
+  setLayoutDirection(Qt::RightToLeft);
+}
+
+bool TCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
 TLabel::TLabel(QWidget* parent, bool autoSize) : QLabel(parent), autoSize_(autoSize) {}
 
