@@ -53,17 +53,15 @@ class TPanel : public QFrame {
   bool pressed_ = false;
 };
 
-// A label that widens itself when its text no longer fits, for the labels
-// whose text the program replaces while it runs.
+// A label that paints its own background and widens itself whenever its text
+// no longer fits, so no text is ever cut off; it never narrows.
 class TLabel : public QLabel {
  public:
-  TLabel(QWidget* parent, bool autoSize);
+  explicit TLabel(QWidget* parent);
+  void Fit();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  bool autoSize_;
 };
 
 // A check box with its caption left of the box, clickable over its whole

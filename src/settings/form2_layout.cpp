@@ -39,9 +39,8 @@ T* Place(T* widget, const char* name, int x, int y, int w, int h) {
   return widget;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w, int h, const char* text,
-                  bool autoSize = false) {
-  auto* label = Place(new TLabel(parent, autoSize), name, x, y, w, h);
+QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w, int h, const char* text) {
+  auto* label = Place(new TLabel(parent), name, x, y, w, h);
   label->setText(QString::fromUtf8(text));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
@@ -136,13 +135,16 @@ TCheckBox::TCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, par
 
 bool TCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
-TLabel::TLabel(QWidget* parent, bool autoSize) : QLabel(parent), autoSize_(autoSize) {}
+TLabel::TLabel(QWidget* parent) : QLabel(parent) { setAutoFillBackground(true); }
+
+void TLabel::Fit() {
+  const int wanted = sizeHint().width();
+  if (wanted > width()) resize(wanted, height());
+}
 
 void TLabel::paintEvent(QPaintEvent* event) {
-  if (autoSize_) {
-    const int wanted = sizeHint().width();
-    if (wanted > width()) resize(wanted, height());
-  }
+  // The meter rewrites some texts on every block; catch up before painting.
+  Fit();
   QLabel::paintEvent(event);
 }
 
@@ -245,7 +247,7 @@ TForm2::TForm2() : QDialog(nullptr) {
   Image1 = Place(new QLabel(Panel1), "Image1", 11, 10, 138, 91);
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Image1->setPixmap(QPixmap::fromImage(AboutPicture()));
-  Label1 = MakeLabel(Panel1, "Label1", 144, 36, 46, 16, "version", true);
+  Label1 = MakeLabel(Panel1, "Label1", 144, 36, 46, 16, "version");
   Label1->setFont(Font("Arial", 13, true));
   Label3 = MakeLabel(Panel1, "Label3", 92, 129, 213, 14, "");
   Label3->setText(kContactEmail);
@@ -262,7 +264,7 @@ TForm2::TForm2() : QDialog(nullptr) {
   Label7 = MakeLabel(Panel2, "Label7", 186, 38, 159, 16, "dB, below system full scale");
   Label6 = MakeLabel(Panel2, "Label6", 12, 64, 116, 14, "( eg. - 4 recommended )");
   Label13 = MakeLabel(Panel2, "Label13", 212, 62, 75, 16, "Headroom = ");
-  Label14 = MakeLabel(Panel2, "Label14", 275, 62, 9, 16, "0", true);
+  Label14 = MakeLabel(Panel2, "Label14", 275, 62, 9, 16, "0");
   Label10 = MakeLabel(Panel2, "Label10", 26, 126, 68, 16, "Decay Rate");
   Label11 = MakeLabel(Panel2, "Label11", 150, 128, 173, 14, "Arbitary value, 1 (slow) - 10 (fast)  ");
   for (QLabel* l : {Label9, Label5, Label7, Label13, Label10}) l->setFont(Font("Arial", 13));
@@ -298,7 +300,7 @@ TForm2::TForm2() : QDialog(nullptr) {
       Place(new TUpDown(Panel4, EditSize, 20, 200, 100), "UpDownMeterSize", 313, 172, 16, 24);
   UpDownVpos = Place(new TUpDown(Panel4, EditVpos, -1000, 1000, 0), "UpDownVpos", 201, 172, 16, 24);
   Label18 = MakeLabel(Panel4, "Label18", 180, 19, 92, 16, "Window Size %");
-  Label2 = MakeLabel(Panel4, "Label2", 12, 94, 27, 15, "Label2", true);
+  Label2 = MakeLabel(Panel4, "Label2", 12, 94, 27, 15, "Label2");
   Label2->setFont(Font("Arial Narrow", 11, false, true));
   Label2->setToolTip(QStringLiteral("Double-Click to open this folder"));
   Label21 = MakeLabel(Panel4, "Label21", 30, 122, 120, 16, "Voice Meter Position");
@@ -361,6 +363,8 @@ TForm2::TForm2() : QDialog(nullptr) {
                                                           Label3, LockSet})
     watched->installEventFilter(this);
 
+  for (QLabel* label : findChildren<QLabel*>())
+    if (auto* fitting = dynamic_cast<TLabel*>(label)) fitting->Fit();
   Timer2->start();
 }
 

@@ -111,18 +111,13 @@ inline void CheckControls(TForm2* form) {
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->inherits(c.kind)) << w->metaObject()->className();
     EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(c.parent));
-    // Labels whose text the program replaces may widen themselves once
-    // painted, never narrow.
     const QRect g = w->geometry();
     EXPECT_EQ(g.topLeft(), QPoint(c.x, c.y));
     EXPECT_EQ(g.height(), c.h);
-    if (dynamic_cast<TLabel*>(w) && g.width() > c.w) {
-      EXPECT_TRUE(QLatin1String(c.name) == "Label1" || QLatin1String(c.name) == "Label2" ||
-                  QLatin1String(c.name) == "Label14")
-          << g.width();
-    } else {
-      EXPECT_EQ(g.width(), c.w);
-    }
+    // A label may be wider than drawn, just wide enough for its text in the
+    // fonts at hand; never narrower.
+    if (dynamic_cast<TLabel*>(w) && g.width() > c.w) EXPECT_EQ(g.width(), w->sizeHint().width());
+    else EXPECT_EQ(g.width(), c.w);
     if (c.text) EXPECT_EQ(TextOf(w), QString::fromUtf8(c.text));
     EXPECT_EQ(w->font().family(), Expected(c.family));
     EXPECT_EQ(w->font().pixelSize(), c.pixels);

@@ -129,6 +129,17 @@ TEST_F(ProgramLive, RightClickOpensSetupAndHelpButtonOpensThePage) {
   EXPECT_EQ(program_.state(), QProcess::Running);
 }
 
+TEST_F(ProgramLive, ExitProgramEndsTheProgram) {
+  Xdotool({"mousemove", "--window", main_, "20", "20", "click", "3"});
+  const QString dialog = DialogWindow();
+  ASSERT_FALSE(dialog.isEmpty());
+  // "Exit Program" sits at 619, 335 (89 x 33).
+  Xdotool({"mousemove", "--window", dialog, "663", "351", "click", "1"});
+  ASSERT_TRUE(program_.waitForFinished(30000)) << "the program is still running";
+  EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program_.exitCode(), 0);
+}
+
 TEST_F(ProgramLive, F1OnTheMeterOpensThePage) {
   Xdotool({"windowactivate", "--sync", main_});
   Xdotool({"key", "F1"});
