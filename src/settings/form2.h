@@ -16,6 +16,22 @@
 
 #include "platform/user_interface.h"
 
+class QToolButton;
+
+// Where the user reaches the maker: shown in the about box and opened by a
+// double click on it.
+inline const QString kContactEmail = QStringLiteral("meter@corvane.example");
+inline const QString kMakerWebPage = QStringLiteral("https://www.corvane.example/PC/meter.html");
+
+// Platform colour 0x00BBGGRR, as the swatches hold it, from and to the bar
+// colours 0xAARRGGBB. Coming back, a colour is always fully opaque.
+constexpr uint32_t PanelColorFromArgb(uint32_t argb) {
+  return (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16;
+}
+constexpr uint32_t ArgbFromPanelColor(uint32_t panel) {
+  return 0xFF000000u | (panel & 0xFF) << 16 | (panel & 0xFF00) | (panel >> 16 & 0xFF);
+}
+
 // A panel; as a colour swatch it holds a platform colour 0x00BBGGRR and
 // reports clicks.
 class TPanel : public QFrame {
@@ -29,10 +45,33 @@ class TPanel : public QFrame {
   void Clicked();
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   uint32_t color_ = 0;
+  bool pressed_ = false;
+};
+
+// A label that paints its own background and widens itself whenever its text
+// no longer fits, so no text is ever cut off; it never narrows.
+class TLabel : public QLabel {
+ public:
+  explicit TLabel(QWidget* parent);
+  void Fit();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A check box with its caption left of the box, clickable over its whole
+// place.
+class TCheckBox : public QCheckBox {
+ public:
+  TCheckBox(const QString& text, QWidget* parent);
+
+ protected:
+  bool hitButton(const QPoint& pos) const override;
 };
 
 // An up-down bound to a buddy edit box: range, position and step; a click on
@@ -57,8 +96,13 @@ class TUpDown : public QWidget {
  Q_SIGNALS:
   void Click();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QLineEdit* buddy_;
+  QToolButton* up_;
+  QToolButton* down_;
   int min_, max_, position_, increment_ = 1;
 };
 
@@ -162,10 +206,17 @@ class TForm2 : public QDialog {
   static void SetBoxColor(QLineEdit* box, bool red);
   static bool BoxIsRed(const QLineEdit* box);
 
+  void setVisible(bool visible) override;
+  void done(int result) override;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void done(int result) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // Set while "Exit Program" ends the dialog: that way out skips FormClose.
+  bool endingProgram_ = false;
 };
 
 extern TForm2* Form2;

@@ -1,80 +1,380 @@
-// Placeholder dialog: creates the controls so that the rest of the program
-// can run; the layout proper replaces this file.
+// The setup dialog's window and controls: places, texts, fonts, tab order and
+// the wiring of every control event to its handler.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
 
 #include "settings/form2.h"
 
 TForm2* Form2 = nullptr;
 
-TPanel::TPanel(QWidget* parent) : QFrame(parent) {}
-void TPanel::SetColor(uint32_t color) { color_ = color; }
-void TPanel::mouseReleaseEvent(QMouseEvent*) { Q_EMIT Clicked(); }
+namespace {
+
+// The dialog was drawn with Windows fonts; where they are missing, the
+// Liberation fonts keep the same widths, so every text still fits its place.
+QString FontFamily(const QString& family) {
+  static const QStringList installed = QFontDatabase::families();
+  if (installed.contains(family, Qt::CaseInsensitive)) return family;
+  if (family == QLatin1String("Arial Narrow")) return QStringLiteral("Liberation Sans Narrow");
+  return QStringLiteral("Liberation Sans");
+}
+
+QFont Font(const char* family, int pixels, bool bold = false, bool underline = false) {
+  QFont font(FontFamily(QString::fromLatin1(family)));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  font.setUnderline(underline);
+  return font;
+}
+
+template <typename T>
+T* Place(T* widget, const char* name, int x, int y, int w, int h) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w, int h, const char* text) {
+  auto* label = Place(new TLabel(parent), name, x, y, w, h);
+  label->setText(QString::fromUtf8(text));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, int x, int y, int w, int h,
+                        const char* text) {
+  return Place(new TCheckBox(QString::fromUtf8(text), parent), name, x, y, w, h);
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, int x, int y, int w, int h,
+                    const char* text) {
+  auto* edit = Place(new QLineEdit(QString::fromUtf8(text), parent), name, x, y, w, h);
+  edit->setCursorPosition(0);
+  return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, int x, int y, int w, int h,
+                        const char* text) {
+  auto* button = Place(new QPushButton(QString::fromUtf8(text), parent), name, x, y, w, h);
+  // Enter belongs to the boxes that close the dialog, never to a default button.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+TPanel* MakePanel(QWidget* parent, const char* name, int x, int y, int w, int h) {
+  return Place(new TPanel(parent), name, x, y, w, h);
+}
+
+// The about box's picture: a small voice box of our own, three columns of lit
+// segments with the centre one reaching highest.
+QImage AboutPicture() {
+  QImage image(120, 90, QImage::Format_RGB888);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient sky(0, 0, 0, 90);
+  sky.setColorAt(0, QColor(0x24, 0x3b, 0x6b));
+  sky.setColorAt(1, QColor(0x0a, 0x10, 0x22));
+  painter.fillRect(image.rect(), sky);
+  painter.setPen(QPen(QColor(0x9a, 0xb0, 0xd8), 2));
+  painter.setBrush(QColor(0x10, 0x18, 0x30));
+  painter.drawRoundedRect(QRectF(28, 6, 64, 78), 8, 8);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Qt::NoPen);
+  const int columnX[] = {37, 53, 69};
+  const int lit[] = {8, 12, 7};
+  for (int c = 0; c < 3; ++c) {
+    for (int s = 0; s < 12; ++s) {
+      const int y = 76 - s * 6;
+      QColor colour = s < 7 ? QColor(0x3c, 0xd0, 0x5a) : s < 10 ? QColor(0xf0, 0xc8, 0x30)
+                                                             : QColor(0xe8, 0x40, 0x30);
+      if (s >= lit[c]) colour = colour.darker(400);
+      painter.fillRect(QRect(columnX[c], y, 14, 4), colour);
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(1);
+}
+
+void TPanel::SetColor(uint32_t color) {
+  color_ = color;
+  QPalette p = palette();
+  p.setColor(QPalette::Window, QColor(color & 0xFF, color >> 8 & 0xFF, color >> 16 & 0xFF));
+  setPalette(p);
+  setAutoFillBackground(true);
+}
+
+void TPanel::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  QFrame::mousePressEvent(event);
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                     rect().contains(event->position().toPoint());
+  pressed_ = false;
+  QFrame::mouseReleaseEvent(event);
+  if (click) Q_EMIT Clicked();
+}
+
+TCheckBox::TCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+  // The caption stands left of the box.
+  setLayoutDirection(Qt::RightToLeft);
+}
+
+bool TCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) { setAutoFillBackground(true); }
+
+void TLabel::Fit() {
+  const int wanted = sizeHint().width();
+  if (wanted > width()) resize(wanted, height());
+}
+
+void TLabel::paintEvent(QPaintEvent* event) {
+  // The meter rewrites some texts on every block; catch up before painting.
+  Fit();
+  QLabel::paintEvent(event);
+}
 
 TUpDown::TUpDown(QWidget* parent, QLineEdit* buddy, int min, int max, int position)
-    : QWidget(parent), buddy_(buddy), min_(min), max_(max), position_(position) {}
-int TUpDown::Position() { return position_; }
-void TUpDown::SetPosition(int position) { position_ = std::clamp(position, min_, max_); }
-void TUpDown::ClickArrow(bool) { Q_EMIT Click(); }
+    : QWidget(parent), buddy_(buddy), min_(min), max_(max), position_(position) {
+  up_ = new QToolButton(this);
+  down_ = new QToolButton(this);
+  up_->setArrowType(Qt::UpArrow);
+  down_->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {up_, down_}) {
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoRepeat(true);
+    b->setIconSize(QSize(6, 6));
+  }
+  connect(up_, &QToolButton::clicked, this, [this] { ClickArrow(true); });
+  connect(down_, &QToolButton::clicked, this, [this] { ClickArrow(false); });
+  SetPosition(position);
+}
 
-void TForm2::SetBoxColor(QLineEdit* box, bool red) { box->setProperty("red", red); }
+int TUpDown::Position() {
+  bool ok = false;
+  const int typed = buddy_->text().trimmed().toInt(&ok);
+  if (ok && typed >= min_ && typed <= max_) position_ = typed;
+  return position_;
+}
+
+void TUpDown::SetPosition(int position) {
+  position_ = std::clamp(position, min_, max_);
+  buddy_->setText(QString::number(position_));
+}
+
+void TUpDown::ClickArrow(bool up) {
+  const int from = Position();
+  SetPosition(up ? from + increment_ : from - increment_);
+  Q_EMIT Click();
+}
+
+void TUpDown::resizeEvent(QResizeEvent*) {
+  const int half = height() / 2;
+  up_->setGeometry(0, 0, width(), half);
+  down_->setGeometry(0, half, width(), height() - half);
+}
+
+void TForm2::SetBoxColor(QLineEdit* box, bool red) {
+  if (box->property("red").toBool() == red) return;
+  box->setProperty("red", red);
+  QPalette p = box->palette();
+  p.setColor(QPalette::Base, red ? QColor(Qt::red) : QApplication::palette(box).color(QPalette::Base));
+  box->setPalette(p);
+}
+
 bool TForm2::BoxIsRed(const QLineEdit* box) { return box->property("red").toBool(); }
 
-template <typename T, typename... A>
-static T* Make(QWidget* parent, const char* name, A... args) {
-  T* w = new T(parent, args...);
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-
 TForm2::TForm2() : QDialog(nullptr) {
-  Panel1 = Make<TPanel>(this, "Panel1");
-  Panel2 = Make<TPanel>(this, "Panel2");
-  Panel3 = Make<TPanel>(this, "Panel3");
-  Panel4 = Make<TPanel>(this, "Panel4");
-  Panel5 = Make<TPanel>(this, "Panel5");
-  LockSet = Make<QCheckBox>(this, "LockSet");
-  Button1 = Make<QPushButton>(this, "Button1");
-  Button2 = Make<QPushButton>(this, "Button2");
-  Button3 = Make<QPushButton>(this, "Button3");
-  Button4 = Make<QPushButton>(Panel4, "Button4");
-  CheckBox1 = Make<QCheckBox>(this, "CheckBox1");
-  CheckBox2 = Make<QCheckBox>(this, "CheckBox2");
-  CheckBox3 = Make<QCheckBox>(Panel3, "CheckBox3");
-  blended = Make<QCheckBox>(Panel3, "blended");
-  Label19 = Make<QLabel>(this, "Label19");
+  setObjectName(QStringLiteral("Form2"));
+  setWindowTitle(QStringLiteral("Corvane Meter Setup"));
+  // A fixed dialog frame with the close box alone.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(760, 430);
+  setFont(Font("MS Sans Serif", 11));
+
+  // Top level
+  Panel1 = MakePanel(this, "Panel1", 8, 8, 369, 197);
+  {
+    QPalette p = Panel1->palette();
+    p.setColor(QPalette::Window, QApplication::palette("QMenu").color(QPalette::Window));
+    Panel1->setPalette(p);
+    Panel1->setAutoFillBackground(true);
+  }
+  LockSet = MakeCheckBox(this, "LockSet", 264, 185, 89, 17, "LockSettings");
+  LockSet->setFont(Font("Arial", 11));
+  LockSet->hide();
+  Panel2 = MakePanel(this, "Panel2", 8, 211, 369, 110);
+  Button1 = MakeButton(this, "Button1", 461, 335, 72, 33, "OK");
+  Button1->setFont(Font("Arial", 13));
+  Button1->setToolTip(QStringLiteral("Save Settings"));
+  Button2 = MakeButton(this, "Button2", 619, 335, 89, 33, "Exit Program");
+  Button2->setFont(Font("Arial", 13));
+  Button2->setToolTip(QStringLiteral("Close Program."));
+  Panel3 = MakePanel(this, "Panel3", 20, 392, 365, 113);
+  Panel3->hide();
+  Panel4 = MakePanel(this, "Panel4", 384, 8, 368, 216);
+  Panel4->setFont(Font("Arial", 13));
+  Panel5 = MakePanel(this, "Panel5", 383, 230, 369, 91);
+  CheckBox1 = MakeCheckBox(this, "CheckBox1", 43, 351, 125, 17, "No Borders");
+  CheckBox1->setFont(Font("Arial", 13));
+  CheckBox1->setToolTip(QStringLiteral("Remove Windows Borders"));
+  CheckBox2 = MakeCheckBox(this, "CheckBox2", 43, 327, 125, 16, "Always on top");
+  CheckBox2->setFont(Font("Arial", 13));
+  Button3 = MakeButton(this, "Button3", 280, 334, 75, 33, "Help");
+  Button3->setFont(Font("Arial", 16));
+  Label19 = MakeLabel(this, "Label19", 44, 372, 129, 14, "( Needs program restart )  ");
+  Label19->setFont(Font("Arial", 11));
   Timer2 = new QTimer(this);
-  Image1 = Make<QLabel>(Panel1, "Image1");
-  Label1 = Make<QLabel>(Panel1, "Label1");
-  Label3 = Make<QLabel>(Panel1, "Label3");
-  Edit1 = Make<QLineEdit>(Panel2, "Edit1");
-  Edit1->setText(QStringLiteral(" 0"));
-  Edit2 = Make<QLineEdit>(Panel2, "Edit2");
-  Edit2->setText(QStringLiteral(" 2"));
-  for (QLabel** l : {&Label9, &Label5, &Label7, &Label6, &Label13, &Label14, &Label10, &Label11})
-    *l = Make<QLabel>(Panel2, "Label");
-  Label14->setObjectName(QStringLiteral("Label14"));
-  Label14->setText(QStringLiteral("0"));
-  Abar = Make<TPanel>(Panel3, "Abar");
-  Bbar = Make<TPanel>(Panel3, "Bbar");
-  for (QLabel** l : {&Label4, &Label8, &Label12, &Label18, &Label2, &Label21, &Label15, &Label17,
-                     &Label20, &Label16})
-    *l = Make<QLabel>(Panel4, "Label");
-  Edit3 = Make<QLineEdit>(Panel4, "Edit3");
-  Edit5 = Make<QLineEdit>(Panel4, "Edit5");
-  editHpos = Make<QLineEdit>(Panel4, "editHpos");
-  EditVpos = Make<QLineEdit>(Panel4, "EditVpos");
-  EditSize = Make<QLineEdit>(Panel4, "EditSize");
-  UpDownHpos = Make<TUpDown>(Panel4, "UpDownHpos", editHpos, -1000, 1000, 0);
-  UpDownVpos = Make<TUpDown>(Panel4, "UpDownVpos", EditVpos, -1000, 1000, 0);
-  UpDownMeterSize = Make<TUpDown>(Panel4, "UpDownMeterSize", EditSize, 20, 200, 100);
-  ComboBox1 = Make<QComboBox>(Panel5, "ComboBox1");
+  Timer2->setObjectName(QStringLiteral("Timer2"));
+  Timer2->setInterval(150);
+
+  // Panel1: about box
+  Image1 = Place(new QLabel(Panel1), "Image1", 11, 10, 138, 91);
+  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image1->setPixmap(QPixmap::fromImage(AboutPicture()));
+  Label1 = MakeLabel(Panel1, "Label1", 144, 36, 46, 16, "version");
+  Label1->setFont(Font("Arial", 13, true));
+  Label3 = MakeLabel(Panel1, "Label3", 92, 129, 213, 14, "");
+  Label3->setText(kContactEmail);
+  Label3->setFont(Font("Arial", 11, false, true));
+
+  // Panel2: calibration
+  Edit1 = MakeEdit(Panel2, "Edit1", 132, 34, 36, 24, " 0");
+  Edit1->setFont(Font("MS Sans Serif", 13));
+  Edit2 = MakeEdit(Panel2, "Edit2", 100, 118, 36, 24, " 2");
+  Edit2->setFont(Font("MS Sans Serif", 13));
+  Edit2->hide();
+  Label9 = MakeLabel(Panel2, "Label9", 12, 11, 65, 16, "Calibration:");
+  Label5 = MakeLabel(Panel2, "Label5", 12, 38, 111, 16, "Meter Full Scale = ");
+  Label7 = MakeLabel(Panel2, "Label7", 186, 38, 159, 16, "dB, below system full scale");
+  Label6 = MakeLabel(Panel2, "Label6", 12, 64, 116, 14, "( eg. - 4 recommended )");
+  Label13 = MakeLabel(Panel2, "Label13", 212, 62, 75, 16, "Headroom = ");
+  Label14 = MakeLabel(Panel2, "Label14", 275, 62, 9, 16, "0");
+  Label10 = MakeLabel(Panel2, "Label10", 26, 126, 68, 16, "Decay Rate");
+  Label11 = MakeLabel(Panel2, "Label11", 150, 128, 173, 14, "Arbitary value, 1 (slow) - 10 (fast)  ");
+  for (QLabel* l : {Label9, Label5, Label7, Label13, Label10}) l->setFont(Font("Arial", 13));
+  for (QLabel* l : {Label6, Label11}) l->setFont(Font("Arial", 11));
+  Label14->setFont(Font("MS Sans Serif", 13, true));
+  Label10->hide();
+  Label11->hide();
+
+  // Panel3: bar colours
+  blended = MakeCheckBox(Panel3, "blended", 220, 12, 125, 17, "Blend");
+  Abar = MakePanel(Panel3, "Abar", 132, 16, 12, 31);
+  Abar->SetColor(0x0000FF);
+  Bbar = MakePanel(Panel3, "Bbar", 132, 46, 12, 41);
+  Bbar->SetColor(0x00FF00);
+  CheckBox3 = MakeCheckBox(Panel3, "CheckBox3", 220, 42, 125, 17, "Bars as blocks");
+  Label4 = MakeLabel(Panel3, "Label4", 20, 20, 98, 16, "Bar Colour, Peak");
+  Label8 = MakeLabel(Panel3, "Label8", 20, 64, 98, 16, "Bar Colour, Base");
+  Label12 = MakeLabel(Panel3, "Label12", 20, 96, 104, 14, "Click bar to set colour");
+  for (QWidget* w : std::initializer_list<QWidget*>{blended, CheckBox3, Label4, Label8})
+    w->setFont(Font("Arial", 13));
+  Label12->setFont(Font("Arial", 11));
+
+  // Panel4: picture, window size, meter position (Arial 13 from the panel)
+  Edit3 = MakeEdit(Panel4, "Edit3", 292, 16, 41, 24, "100");
+  Button4 = MakeButton(Panel4, "Button4", 12, 16, 113, 25, "Choose Skin...");
+  Edit5 = MakeEdit(Panel4, "Edit5", 12, 58, 337, 23, "Edit5");
+  Edit5->setFont(Font("Arial Narrow", 11));
+  editHpos = MakeEdit(Panel4, "editHpos", 32, 172, 57, 24, "0");
+  EditVpos = MakeEdit(Panel4, "EditVpos", 144, 172, 59, 24, "0");
+  EditSize = MakeEdit(Panel4, "EditSize", 264, 172, 49, 24, "100");
+  UpDownHpos = Place(new TUpDown(Panel4, editHpos, -1000, 1000, 0), "UpDownHpos", 89, 172, 16, 24);
+  UpDownMeterSize =
+      Place(new TUpDown(Panel4, EditSize, 20, 200, 100), "UpDownMeterSize", 313, 172, 16, 24);
+  UpDownVpos = Place(new TUpDown(Panel4, EditVpos, -1000, 1000, 0), "UpDownVpos", 201, 172, 16, 24);
+  Label18 = MakeLabel(Panel4, "Label18", 180, 19, 92, 16, "Window Size %");
+  Label2 = MakeLabel(Panel4, "Label2", 12, 94, 27, 15, "Label2");
+  Label2->setFont(Font("Arial Narrow", 11, false, true));
+  Label2->setToolTip(QStringLiteral("Double-Click to open this folder"));
+  Label21 = MakeLabel(Panel4, "Label21", 30, 122, 120, 16, "Voice Meter Position");
+  Label15 = MakeLabel(Panel4, "Label15", 32, 147, 58, 16, "Horizontal");
+  Label17 = MakeLabel(Panel4, "Label17", 148, 147, 43, 16, "Vertical");
+  Label20 = MakeLabel(Panel4, "Label20", 266, 147, 42, 16, "Size %");
+
+  // Panel5: input
+  ComboBox1 = Place(new QComboBox(Panel5), "ComboBox1", 112, 20, 185, 21);
   ComboBox1->setEditable(true);
-  Edit4 = Make<QLineEdit>(Panel5, "Edit4");
-  RadioButton1 = Make<QRadioButton>(Panel5, "RadioButton1");
-  RadioButton2 = Make<QRadioButton>(Panel5, "RadioButton2");
+  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  ComboBox1->setEditText(QStringLiteral("ComboBox1"));
+  ComboBox1->setFont(Font("Microsoft Sans Serif", 11));
+  Edit4 = MakeEdit(Panel5, "Edit4", 281, 55, 72, 24, "VU Meter");
+  Edit4->setFont(Font("Arial", 13));
+  Edit4->hide();
+  RadioButton1 = Place(new QRadioButton(QStringLiteral("Mono"), Panel5), "RadioButton1", 107, 56, 57, 17);
+  RadioButton2 =
+      Place(new QRadioButton(QStringLiteral("Stereo"), Panel5), "RadioButton2", 186, 56, 63, 17);
   RadioButton2->setChecked(true);
+  Label16 = MakeLabel(Panel5, "Label16", 20, 21, 70, 16, "Input Device");
+  for (QWidget* w : std::initializer_list<QWidget*>{RadioButton1, RadioButton2, Label16})
+    w->setFont(Font("Arial", 13));
+
+  // Tab order; the up-downs take no focus.
+  QWidget* const tabOrder[] = {LockSet,   Edit1,     Edit2,    Button1,  Button2,      blended,
+                               CheckBox3, Edit3,     Button4,  Edit5,    editHpos,     EditVpos,
+                               EditSize,  ComboBox1, Edit4,    RadioButton1, RadioButton2,
+                               CheckBox1, CheckBox2, Button3};
+  for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
+  UpDownHpos->setFocusPolicy(Qt::NoFocus);
+  UpDownVpos->setFocusPolicy(Qt::NoFocus);
+  UpDownMeterSize->setFocusPolicy(Qt::NoFocus);
+
+  // Events and handlers
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+  // Check boxes report every change of their mark, also one made by the
+  // program, as the dialog's fill step relies on.
+  connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+  connect(CheckBox3, &QCheckBox::toggled, this, [this] { CheckBox3Click(); });
+  connect(blended, &QCheckBox::toggled, this, [this] { blendedClick(); });
+  // A radio button reports only becoming checked.
+  connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) RadioButton1Click();
+  });
+  connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) RadioButton2Click();
+  });
+  connect(Abar, &TPanel::Clicked, this, [this] { AbarClick(); });
+  connect(Bbar, &TPanel::Clicked, this, [this] { BbarClick(); });
+  connect(UpDownHpos, &TUpDown::Click, this, [this] { UpDownHposClick(); });
+  connect(UpDownVpos, &TUpDown::Click, this, [this] { UpDownVposClick(); });
+  connect(UpDownMeterSize, &TUpDown::Click, this, [this] { UpDownMeterSizeClick(); });
+  connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+  connect(Edit4, &QLineEdit::textChanged, this, [this] { Edit4Change(); });
+  for (QObject* watched : std::initializer_list<QObject*>{Edit1, Edit2, Edit3, Edit4, Label2,
+                                                          Label3, LockSet})
+    watched->installEventFilter(this);
+
+  for (QLabel* label : findChildren<QLabel*>())
+    if (auto* fitting = dynamic_cast<TLabel*>(label)) fitting->Fit();
+  Timer2->start();
 }
 
-bool TForm2::eventFilter(QObject* watched, QEvent* event) { return QDialog::eventFilter(watched, event); }
-void TForm2::closeEvent(QCloseEvent* event) { QDialog::closeEvent(event); }
-void TForm2::done(int result) { QDialog::done(result); }
+void TForm2::setVisible(bool visible) {
+  // Centred on the screen at every showing, wherever the user left it.
+  if (visible && !isVisible()) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+  }
+  QDialog::setVisible(visible);
+}

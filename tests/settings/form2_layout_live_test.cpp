@@ -1,0 +1,35 @@
+// The same layout under a real X server and window manager, where fonts,
+// window frames and mapping are real.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include "settings/form2_layout_table.h"
+
+namespace {
+
+TEST(Form2LayoutLive, ShownOnTheDesktop) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X server (DISPLAY), running on " << qPrintable(QGuiApplication::platformName());
+  TForm2 form;
+  form.show();
+  QElapsedTimer clock;
+  clock.start();
+  while (!(form.windowHandle() && form.windowHandle()->isExposed()) && clock.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(form.windowHandle()->isExposed());
+  form2_layout::CheckWindow(&form);
+  form2_layout::CheckControls(&form);
+  EXPECT_EQ(form2_layout::TabOrder(&form), form2_layout::kTabOrder);
+  // Centred on the screen.
+  const QRect screen = form.screen()->availableGeometry();
+  const QPoint centre = form.geometry().center();
+  EXPECT_LE(std::abs(centre.x() - screen.center().x()), 20);
+  EXPECT_LE(std::abs(centre.y() - screen.center().y()), 40);
+  form.hide();
+}
+
+}  // namespace
