@@ -87,13 +87,17 @@ void ApplyWindowGeometry() {
       MeterSettings.MeterSize = preset.meterSize;
     }
   }
+  // Our own resizing must not run the resize handler. Restore the state we
+  // found: the mouse command keeps the handler detached for its whole run,
+  // also while the dialog's handlers re-apply the geometry.
+  const bool wasAttached = Form1->canResizeAttached;
   Form1->canResizeAttached = false;
   const int32_t w = Scaled(ImageWidth, MeterSettings.WindowSizePercent);
   const int32_t h = Scaled(ImageHeight, MeterSettings.WindowSizePercent);
   Form1->Image1->resize(w, h);
   Form1->Image1->Bitmap().SetSize(w, h);
   Form1->SetClientSize(MeterSettings.Borderless ? w : std::max(w - 2, 0), h);
-  Form1->canResizeAttached = true;
+  Form1->canResizeAttached = wasAttached;
   FrameBitmap.SetWidth(200);
   FrameBitmap.SetHeight(290);
 }

@@ -214,7 +214,7 @@ TEST_F(Form2Commands, ChooseSkin) {
   EXPECT_EQ(Form2->Edit5->text(), QStringLiteral("Edit5"));
 
   ui.Clear();
-  const QString chosen = SettingsDir() + "/Basic.bmp";
+  const QString chosen = PlacePicture("Basic.bmp", SettingsDir() + "/Basic.bmp");
   ui.fileAnswers = {chosen};
   Click(Form2->Button4);
   EXPECT_EQ(ui.Of(Event::File), std::vector<Event>{dialog});

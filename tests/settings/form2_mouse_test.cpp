@@ -81,7 +81,8 @@ TEST_F(MouseCommands, RightClickEditOkSaves) {
 
 TEST_F(MouseCommands, CloseBoxUndoesOnlyTheCalibration) {
   MeterSettings.CalText = QStringLiteral("-4");
-  const QString picture = SettingsDir() + "/VOXA.bmp";
+  // Not one of the preset names, which would pin the meter's position.
+  const QString picture = PlacePicture("graphic.bmp", SettingsDir() + "/Stage.bmp");
   ui.fileAnswers = {picture};
   int result = -1;
   ASSERT_TRUE(RightClickAndRun([&] {
@@ -108,7 +109,7 @@ TEST_F(MouseCommands, FillsEveryControlAndReadsBackLimitedValues) {
   MeterSettings.DecayText = QStringLiteral("7");
   MeterSettings.WindowSizePercent = 90;
   MeterSettings.ShortName = QStringLiteral("Studio");
-  MeterSettings.GraphicPath = QStringLiteral("/pictures/room.jpg");
+  MeterSettings.GraphicPath = PlacePicture("VOXA RADIO.jpg", Root() + "/pictures/room.jpg");
   MeterSettings.Hpos = 5000;
   MeterSettings.Vpos = -5000;
   MeterSettings.MeterSize = 5;
@@ -127,7 +128,7 @@ TEST_F(MouseCommands, FillsEveryControlAndReadsBackLimitedValues) {
     EXPECT_EQ(f.Edit2->text(), QStringLiteral("7"));
     EXPECT_EQ(f.Edit3->text(), QStringLiteral("90"));
     EXPECT_EQ(f.Edit4->text(), QStringLiteral("Studio"));
-    EXPECT_EQ(f.Edit5->text(), QStringLiteral("/pictures/room.jpg"));
+    EXPECT_EQ(f.Edit5->text(), Root() + "/pictures/room.jpg");
     EXPECT_EQ(f.editHpos->text(), QStringLiteral("1000"));
     EXPECT_EQ(f.EditVpos->text(), QStringLiteral("-1000"));
     EXPECT_EQ(f.EditSize->text(), QStringLiteral("20"));
@@ -207,6 +208,7 @@ TEST_F(MouseCommands, LeftDragsMiddleDoesNothing) {
   windows.dragDy = -10;
   Form1->move(100, 200);
   const QPoint from = Form1->pos();
+  windows.log.clear();
   Click(Form1->Image1, Qt::MiddleButton);
   EXPECT_TRUE(windows.log.empty());
   EXPECT_EQ(Form1->pos(), from);

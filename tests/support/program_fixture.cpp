@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/platform.h"
 #include "settings/form2.h"
@@ -52,6 +53,13 @@ QString ProgramFixture::ReadIni() const {
   QFile file(IniFile());
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll());
+}
+
+QString ProgramFixture::PlacePicture(const QString& asset, const QString& destination) const {
+  QDir().mkpath(QFileInfo(destination).path());
+  QFile::remove(destination);
+  QFile::copy(QStringLiteral(VOXA_SOURCE_DIR "/assets/") + asset, destination);
+  return destination;
 }
 
 bool ProgramFixture::Start(const QStringList& arguments) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_printers.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -29,6 +31,9 @@ class ProgramFixture : public ::testing::Test {
   // Writes the settings file (UTF-8) before the start.
   void WriteIni(const QString& content);
   QString ReadIni() const;
+  // Copies one of the program's pictures (by its name in assets/) to
+  // `destination` and returns the destination.
+  QString PlacePicture(const QString& asset, const QString& destination) const;
 
   // Runs FormCreate with these arguments; returns false when the program
   // "ended" (ProcessEnded) during it. Errors that escape are reported as the
