@@ -251,6 +251,9 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
   QTemporaryDir dir;
   const QString started = dir.filePath("started"), beforeRelease = dir.filePath("before-release");
   bool dragged = false, returnedAfterRelease = false, clickedAfter = false;
+  // This test drives the move itself; the program's own mouse commands would
+  // drag as well and open the setup dialog on the right click.
+  QObject::disconnect(Form1->Image1, &TImage32::MouseDown, Form1, nullptr);
   QObject::connect(Form1->Image1, &TImage32::MouseDown, Form1, [&](Qt::MouseButton b) {
     clickedAfter = dragged && b == Qt::RightButton;
     if (b != Qt::LeftButton) return;
