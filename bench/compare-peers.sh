@@ -33,10 +33,6 @@ cleanup() {
 trap cleanup EXIT
 eval "$(scripts/lib/test-env.sh start "$work/env")"
 
-# A steady tone at half scale for the whole run.
-sox -n -r 44100 -c 2 -b 16 -e signed -t raw - synth $((duration * 3 + 60)) sine 440 vol 0.5 2>/dev/null |
-  pacat --latency=5808 -d voxa_sink --raw --format=s16le --rate=44100 --channels=2 &
-
 now_ms() { date +%s%3N; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
@@ -55,27 +51,40 @@ measure() {
   printf '%-22s %8s %%  %8.1f MiB  %8s ms\n' "$name" "$cpu" "$(awk -v k="$hwm" 'BEGIN{print k/1024}')" "$((first - start))" | tee -a "$work/results.txt"
 }
 
-printf '%-22s %10s  %12s  %11s\n' "program" "CPU" "peak memory" "first frame" | tee "$work/results.txt"
+# play SIGNAL: a steady 440 Hz tone at half scale, or pink noise whose
+# loudness swings three times a second, like speech, so that the levels
+# change with every block.
+play() {
+  local synth
+  case "$1" in
+    tone) synth=(synth "$((duration * 3 + 30))" sine 440 vol 0.5) ;;
+    voice) synth=(synth "$((duration * 3 + 30))" pinknoise vol 0.5 tremolo 3 90) ;;
+  esac
+  sox -n -r 44100 -c 2 -b 16 -e signed -t raw - "${synth[@]}" 2>/dev/null |
+    pacat --latency=5808 -d voxa_sink --raw --format=s16le --rate=44100 --channels=2 &
+  player=$!
+}
 
-# Corvane Voice Meter at 100 %, metering the monitor (device 0, the default source).
-start=$(now_ms)
-XDG_CONFIG_HOME="$work/config" VOXA_REPORT_FIRST_FRAME=1 build/voxa 2>"$work/voxa.err" &
-pid=$!
-for _ in $(seq 200); do grep -q 'first frame' "$work/voxa.err" 2>/dev/null && break; sleep 0.02; done
-first=$(sed -n 's/.*first frame at \([0-9]*\).*/\1/p' "$work/voxa.err" | head -1)
-measure "Corvane Voice Meter" "$pid" "$start" "${first:-$start}"
+run_all() {
+  # Corvane Voice Meter at 100 %, metering the monitor (device 0, the default source).
+  start=$(now_ms)
+  XDG_CONFIG_HOME="$work/config" VOXA_REPORT_FIRST_FRAME=1 build/voxa 2>"$work/voxa.err" &
+  pid=$!
+  for _ in $(seq 200); do grep -q 'first frame' "$work/voxa.err" 2>/dev/null && break; sleep 0.02; done
+  first=$(sed -n 's/.*first frame at \([0-9]*\).*/\1/p' "$work/voxa.err" | head -1)
+  measure "Corvane Voice Meter" "$pid" "$start" "${first:-$start}"
 
-# pavumeter on the same source; its first frame is taken as its window appearing.
-start=$(now_ms)
-pavumeter --record >/dev/null 2>&1 &
-pid=$!
-xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || true
-first=$(now_ms)
-measure "pavumeter --record" "$pid" "$start" "$first"
+  # pavumeter on the same source; its first frame is taken as its window appearing.
+  start=$(now_ms)
+  pavumeter --record >/dev/null 2>&1 &
+  pid=$!
+  xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || true
+  first=$(now_ms)
+  measure "pavumeter --record" "$pid" "$start" "$first"
 
-# cava reading the same source, drawing raw frames into a pipe; its first frame
-# is its first byte of output.
-cat > "$work/cava.conf" <<CONF
+  # cava reading the same source, drawing raw frames into a pipe; its first frame
+  # is its first byte of output.
+  cat > "$work/cava.conf" <<CONF
 [input]
 method = pulse
 source = voxa_sink.monitor
@@ -84,13 +93,22 @@ method = raw
 raw_target = $work/cava.fifo
 data_format = binary
 CONF
-mkfifo "$work/cava.fifo"
-start=$(now_ms)
-cava -p "$work/cava.conf" >/dev/null 2>&1 &
-pid=$!
-head -c 1 "$work/cava.fifo" >/dev/null
-first=$(now_ms)
-cat "$work/cava.fifo" >/dev/null &
-measure "cava (raw output)" "$pid" "$start" "$first"
+  rm -f "$work/cava.fifo"; mkfifo "$work/cava.fifo"
+  start=$(now_ms)
+  cava -p "$work/cava.conf" >/dev/null 2>&1 &
+  pid=$!
+  cat "$work/cava.fifo" > "$work/cava.out" &
+  for _ in $(seq 500); do [ -s "$work/cava.out" ] && break; sleep 0.01; done
+  first=$(now_ms)
+  measure "cava (raw output)" "$pid" "$start" "$first"
+}
 
+: > "$work/results.txt"
+for signal in tone voice; do
+  play "$signal"
+  printf '\nSignal: %s\n%-22s %10s  %12s  %11s\n' "$signal" "program" "CPU" "peak memory" "first frame" | tee -a "$work/results.txt"
+  run_all
+  kill "$player" 2>/dev/null || true
+  pkill -f "pacat --latency=5808 -d voxa_sink" 2>/dev/null || true
+done
 echo "Results in $work/results.txt"

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "display/background.h"
@@ -202,10 +203,50 @@ void ShowFrame() {
   UpdateKeyColourMask(clip);
 }
 
+namespace {
+
+// Everything a meter frame on screen depends on. When none of it has changed
+// since the last frame and nobody has written to either bitmap since, the
+// frame on screen is already the one this buffer would draw: in silence, or
+// with a steady tone, the meter then costs no drawing and no repainting.
+struct ShownMeter {
+  int32_t left, right, mean;
+  uint32_t base, top;
+  bool blend;
+  int32_t meterSize, percent, hpos, vpos;
+  int imageWidth, imageHeight;
+  uint64_t frameGeneration, displayGeneration;
+  bool operator==(const ShownMeter&) const = default;
+};
+
+ShownMeter Current(int32_t peakL, int32_t peakR, int32_t peakM) {
+  const TBitmap32& display = Form1->Image1->Bitmap();
+  return {peakL,
+          peakR,
+          peakM,
+          MeterSettings.BaseColor,
+          MeterSettings.TopColor,
+          MeterSettings.Blend,
+          MeterSettings.MeterSize,
+          MeterSettings.WindowSizePercent,
+          MeterSettings.Hpos,
+          MeterSettings.Vpos,
+          Form1->Image1->width(),
+          Form1->Image1->height(),
+          FrameBitmap.Generation(),
+          display.Generation()};
+}
+
+std::optional<ShownMeter> g_shown;
+
+}  // namespace
+
 void DrawMeter(int32_t peakL, int32_t peakR, int32_t peakM) {
+  if (g_shown && *g_shown == Current(peakL, peakR, peakM)) return;
   constexpr int32_t kHalf = kFrameWidth / 2;
   DrawColumn(peakM / 3, kHalf - 20);
   DrawColumn(peakL / 3 - 20, kHalf - 84);
   DrawColumn(peakR / 3 - 20, kHalf + 44);
   ShowFrame();
+  g_shown = Current(peakL, peakR, peakM);
 }

@@ -6,6 +6,7 @@ void TBitmap32::SetSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
+  Touch();
   width_ = width;
   height_ = height;
   image_ = QImage();
@@ -26,11 +27,20 @@ void TBitmap32::FillRect(int x1, int y1, int x2, int y2, uint32_t colour) {
   x2 = std::min(x2, width_);
   y2 = std::min(y2, height_);
   if (x1 >= x2 || y1 >= y2) return;
-  for (int y = y1; y < y2; ++y) std::fill(Row(y) + x1, Row(y) + x2, colour);
+  for (int y = y1; y < y2; ++y) {
+    uint32_t* row = Row(y);
+    std::fill(row + x1, row + x2, colour);
+  }
 }
 
 void TBitmap32::Assign(const QImage& image) {
+  Touch();
   image_ = image.convertToFormat(QImage::Format_RGB32);
   width_ = image_.width();
   height_ = image_.height();
+}
+
+void TBitmap32::Touch() {
+  static uint64_t counter = 0;
+  generation_ = ++counter;
 }

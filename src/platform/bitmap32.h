@@ -25,17 +25,30 @@ class TBitmap32 {
   uint32_t Pixel(int x, int y) const {
     return reinterpret_cast<const uint32_t*>(image_.constScanLine(y))[x];
   }
-  uint32_t* Row(int y) { return reinterpret_cast<uint32_t*>(image_.scanLine(y)); }
+  uint32_t* Row(int y) {
+    Touch();
+    return reinterpret_cast<uint32_t*>(image_.scanLine(y));
+  }
   const uint32_t* Row(int y) const {
     return reinterpret_cast<const uint32_t*>(image_.constScanLine(y));
   }
 
-  QImage& Image() { return image_; }
+  QImage& Image() {
+    Touch();
+    return image_;
+  }
   const QImage& Image() const { return image_; }
   // Takes the picture's size and pixels, as opaque 32-bit pixels.
   void Assign(const QImage& image);
 
+  // Changes with every access that may write pixels or change the size, and
+  // never comes back to an earlier value, so that a drawing can tell whether
+  // what it drew last is still there.
+  uint64_t Generation() const { return generation_; }
+  void Touch();
+
  private:
+  uint64_t generation_ = 0;
   QImage image_;
   int width_ = 0;
   int height_ = 0;

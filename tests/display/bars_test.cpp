@@ -105,6 +105,24 @@ TEST_F(BarsTest, DrawMeterGivesCentreAndOuterColumnsTheirLevels) {
   EXPECT_EQ(At(FrameBitmap, 144, 145), 0xFF0000u);
 }
 
+TEST_F(BarsTest, AnUnchangedMeterIsNotDrawnAgainUntilSomethingCoversIt) {
+  Surface(200, 290);
+  DrawMeter(300, 300, 300);
+  const uint64_t drawn = DisplayFixture::Surface().Generation();
+  DrawMeter(300, 300, 300);
+  EXPECT_EQ(DisplayFixture::Surface().Generation(), drawn) << "same levels, nothing repainted";
+
+  // Whatever covers the meter (here the background's colour over the whole
+  // surface) brings it back with the next buffer, even at the same levels.
+  DisplayFixture::Surface().FillRect(0, 0, 200, 290, kMarker);
+  DrawMeter(300, 300, 300);
+  EXPECT_EQ(At(DisplayFixture::Surface(), 80, 145), 0xFF0000u);
+  // So does a change of anything the frame depends on.
+  MeterSettings.BaseColor = 0xFF00FF00;
+  DrawMeter(300, 300, 300);
+  EXPECT_EQ(At(DisplayFixture::Surface(), 80, 145), 0x00FF00u);
+}
+
 TEST_F(BarsTest, ShowFramePlacesTheMeterRectangle) {
   struct Case {
     const char* name;
