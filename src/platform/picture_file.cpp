@@ -82,8 +82,19 @@ std::optional<QByteArray> ReadFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   if (file.size() > kMaxFileBytes) return std::nullopt;
-  QByteArray data = file.read(kMaxFileBytes + 1);
-  if (data.size() > kMaxFileBytes) return std::nullopt;
+  // Read in pieces: QIODevice::read(limit) would reserve the whole limit,
+  // 256 MiB, for every small picture. The size is checked again as we go,
+  // since a file may grow (or report no size) while being read.
+  QByteArray data;
+  data.reserve(qsizetype(file.size()));
+  char piece[64 * 1024];
+  for (;;) {
+    const qint64 got = file.read(piece, sizeof piece);
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    if (data.size() + got > kMaxFileBytes) return std::nullopt;
+    data.append(piece, qsizetype(got));
+  }
   return data;
 }
 

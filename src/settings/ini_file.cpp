@@ -117,10 +117,17 @@ struct Document {
     for (const Line& line : lines) out += line.text + line.ending;
     return out;
   }
-  // New lines follow the file's own line ends.
+  // New lines follow the file's own line ends. A lone CR can only end the
+  // last line; it is no line end to copy, since lines are split at LF.
   QByteArray Ending() const {
-    if (!lines.empty() && !lines.front().ending.isEmpty()) return lines.front().ending;
+    if (!lines.empty() && lines.front().ending.endsWith('\n')) return lines.front().ending;
     return QByteArrayLiteral("\n");
+  }
+  // Before a line is added after `line`: a line that ends the file without
+  // LF gets one (after its CR, if it has one), or the new line would join it.
+  static void Terminate(Line& line, const QByteArray& ending) {
+    if (line.ending.isEmpty()) line.ending = ending;
+    else if (!line.ending.endsWith('\n')) line.ending += '\n';
   }
 };
 
@@ -231,13 +238,13 @@ QByteArray IniText::Assign(const QByteArray& content, const QString& section, co
       }
       if (entry.kind != Entry::Blank) last = i;
     }
-    if (doc.lines[last].ending.isEmpty()) doc.lines[last].ending = ending;
+    Document::Terminate(doc.lines[last], ending);
     doc.lines.insert(doc.lines.begin() + qsizetype(last) + 1,
                      Line{EncodeWtf8(key) + '=' + encodedValue, ending});
     return doc.Join();
   }
   if (!doc.lines.empty()) {
-    if (doc.lines.back().ending.isEmpty()) doc.lines.back().ending = ending;
+    Document::Terminate(doc.lines.back(), ending);
     if (Parse(doc.lines.back().text).kind != Entry::Blank) doc.lines.push_back(Line{{}, ending});
   }
   doc.lines.push_back(Line{'[' + EncodeWtf8(section) + ']', ending});
