@@ -181,9 +181,7 @@ inline QRgb FramePixel(int x, int y, const Columns& lit) {
 // those columns draw (a frame caught half painted, or covered, reads as
 // nothing).
 inline std::optional<Columns> ReadFrame(const QImage& shot, QPoint frame) {
-  if (!QRect(frame, QSize(200, 290)).intersects(shot.rect()) ||
-      !shot.rect().contains(QRect(frame, QSize(200, 290))))
-    return std::nullopt;
+  if (!shot.rect().contains(QRect(frame, QSize(200, 290)))) return std::nullopt;
   auto pairs = [&](int left) {
     int n = 0;
     while (n <= 10 && qRed(shot.pixel(frame.x() + left + 18, frame.y() + 145 - 12 * n)) >= 145) ++n;
