@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "display/background.h"
@@ -25,8 +26,21 @@ constexpr uint32_t kDark = 0x111111;
 // the byte at 0xFF keeps the pixels valid for Qt's RGB32 images.
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-void Fill(int x1, int y1, int x2, int y2, uint32_t colour) {
-  FrameBitmap.FillRect(x1, y1, x2, y2, colour | kOpaque);
+// FrameBitmap's generation right after the meter's last drawing. While it
+// is still that, nobody else has written to the frame, every segment is still
+// one flat colour, and a segment that already holds its colour needs no fill.
+uint64_t g_frameDrawn = ~uint64_t(0);
+// The part of the frame that the drawing since the last show has changed.
+QRect g_frameChanged;
+
+void Fill(int x1, int y1, int x2, int y2, uint32_t colour, bool keepSame) {
+  colour |= kOpaque;
+  const QRect area = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)) &
+                     QRect(0, 0, FrameBitmap.Width(), FrameBitmap.Height());
+  if (area.isEmpty() || FrameBitmap.Empty()) return;
+  if (keepSame && FrameBitmap.Pixel(area.left(), area.top()) == colour) return;
+  FrameBitmap.FillRect(x1, y1, x2, y2, colour);
+  g_frameChanged |= area;
 }
 
 int Red(uint32_t c) { return int((c >> 16) & 0xFF); }
@@ -102,7 +116,7 @@ void StretchFrame(TBitmap32& target, int64_t x, int64_t y, int64_t w, int64_t h,
   // Horizontal pass over every source row, kept with 8 bits of fraction.
   std::vector<int32_t> across(size_t(kFrameHeight) * width * 3);
   for (int sy = 0; sy < kFrameHeight; ++sy) {
-    const uint32_t* src = FrameBitmap.Row(sy);
+    const uint32_t* src = std::as_const(FrameBitmap).Row(sy);
     int32_t* out = &across[size_t(sy) * width * 3];
     for (int dx = 0; dx < width; ++dx) {
       int32_t r = 0, g = 0, b = 0;
@@ -142,7 +156,11 @@ void StretchFrame(TBitmap32& target, int64_t x, int64_t y, int64_t w, int64_t h,
 
 }  // namespace
 
-void DrawColumn(int32_t level, int32_t x) {
+namespace {
+
+// Draws one column; with `keepSame`, segments that already show their colour
+// are left alone.
+void DrawColumnSegments(int32_t level, int32_t x, bool keepSame) {
   const uint32_t base = MeterSettings.BaseColor;
   const uint32_t top = MeterSettings.TopColor;
   const bool on = level >= 5;
@@ -157,19 +175,26 @@ void DrawColumn(int32_t level, int32_t x) {
           on && 12 * i <= level
               ? Rgb(Red(base) - i * dR, Green(base) - 2 * i * dG, Blue(base) - 2 * i * dB)
               : kDark;
-      Fill(x, kBaseRow - 10 - 12 * i, x + kColumnWidth, kBaseRow - 12 * i, colour);
-      Fill(x, kBaseRow + 2 + 12 * i, x + kColumnWidth, kBaseRow + 12 + 12 * i, colour);
+      Fill(x, kBaseRow - 10 - 12 * i, x + kColumnWidth, kBaseRow - 12 * i, colour, keepSame);
+      Fill(x, kBaseRow + 2 + 12 * i, x + kColumnWidth, kBaseRow + 12 + 12 * i, colour, keepSame);
     }
   } else {
     for (int i = 0; i <= 50; ++i) {
       const uint32_t lit = i <= 43 ? base : top;
       const uint32_t colour = on && 10 * i <= level ? lit : kDark;
-      Fill(x, kBaseRow - 10 * i, x + kColumnWidth, kBaseRow + 10 - 10 * i, colour);
+      Fill(x, kBaseRow - 10 * i, x + kColumnWidth, kBaseRow + 10 - 10 * i, colour, keepSame);
     }
   }
 }
 
-void ShowFrame() {
+}  // namespace
+
+void DrawColumn(int32_t level, int32_t x) { DrawColumnSegments(level, x, false); }
+
+namespace {
+
+// Shows the part `area` of the frame (frame pixels) at the meter's place.
+void ShowFrameArea(const QRect& area) {
   const int64_t meterSize = MeterSettings.MeterSize;
   // Only a hand-edited settings file holds a size of 0 or below: no meter.
   if (meterSize <= 0 || FrameBitmap.Width() != kFrameWidth ||
@@ -189,10 +214,26 @@ void ShowFrame() {
   const int64_t right = std::min<int64_t>(x + w, target.Width());
   const int64_t bottom = std::min<int64_t>(y + h, target.Height());
   if (left >= right || top >= bottom) return;
-  const QRect clip(int(left), int(top), int(right - left), int(bottom - top));
-  if (w == kFrameWidth && h == kFrameHeight) {
+  QRect clip(int(left), int(top), int(right - left), int(bottom - top));
+  // The destination pixels that the area reaches: one to one, or through
+  // the filter, whose reach is one source pixel plus a destination pixel.
+  const auto reach = [](int64_t from, int64_t to, int64_t origin, int64_t length, int source) {
+    const int64_t first = origin + (std::max<int64_t>(from - 1, 0) * length) / source - 1;
+    const int64_t last = origin + ((std::min<int64_t>(to + 1, source) * length + source - 1) / source) + 1;
+    return std::pair{first, last};
+  };
+  const bool plain = w == kFrameWidth && h == kFrameHeight;
+  const auto [ax1, ax2] = plain ? std::pair{x + area.left(), x + area.right() + 1}
+                                : reach(area.left(), area.right() + 1, x, w, kFrameWidth);
+  const auto [ay1, ay2] = plain ? std::pair{y + area.top(), y + area.bottom() + 1}
+                                : reach(area.top(), area.bottom() + 1, y, h, kFrameHeight);
+  const int64_t cx1 = std::max<int64_t>(ax1, clip.left()), cx2 = std::min<int64_t>(ax2, clip.right() + 1);
+  const int64_t cy1 = std::max<int64_t>(ay1, clip.top()), cy2 = std::min<int64_t>(ay2, clip.bottom() + 1);
+  if (cx1 >= cx2 || cy1 >= cy2) return;
+  clip = QRect(int(cx1), int(cy1), int(cx2 - cx1), int(cy2 - cy1));
+  if (plain) {
     for (int row = clip.top(); row <= clip.bottom(); ++row) {
-      const uint32_t* src = FrameBitmap.Row(int(row - y)) + (clip.left() - x);
+      const uint32_t* src = std::as_const(FrameBitmap).Row(int(row - y)) + (clip.left() - x);
       uint32_t* dst = target.Row(row) + clip.left();
       for (int i = 0; i < clip.width(); ++i) dst[i] = src[i] | kOpaque;
     }
@@ -203,38 +244,26 @@ void ShowFrame() {
   UpdateKeyColourMask(clip);
 }
 
+}  // namespace
+
+void ShowFrame() { ShowFrameArea(QRect(0, 0, kFrameWidth, kFrameHeight)); }
+
 namespace {
 
-// Everything a meter frame on screen depends on. When none of it has changed
-// since the last frame and nobody has written to either bitmap since, the
-// frame on screen is already the one this buffer would draw: in silence, or
-// with a steady tone, the meter then costs no drawing and no repainting.
+// Where and over what the last frame was shown. While all of it holds and
+// nobody has written to the display since, only what the drawing changed in
+// the frame needs showing: in silence nothing, in speech a few segments.
 struct ShownMeter {
-  int32_t left, right, mean;
-  uint32_t base, top;
-  bool blend;
   int32_t meterSize, percent, hpos, vpos;
   int imageWidth, imageHeight;
-  uint64_t frameGeneration, displayGeneration;
+  uint64_t displayGeneration;
   bool operator==(const ShownMeter&) const = default;
 };
 
-ShownMeter Current(int32_t peakL, int32_t peakR, int32_t peakM) {
-  const TBitmap32& display = Form1->Image1->Bitmap();
-  return {peakL,
-          peakR,
-          peakM,
-          MeterSettings.BaseColor,
-          MeterSettings.TopColor,
-          MeterSettings.Blend,
-          MeterSettings.MeterSize,
-          MeterSettings.WindowSizePercent,
-          MeterSettings.Hpos,
-          MeterSettings.Vpos,
-          Form1->Image1->width(),
-          Form1->Image1->height(),
-          FrameBitmap.Generation(),
-          display.Generation()};
+ShownMeter Current() {
+  return {MeterSettings.MeterSize,  MeterSettings.WindowSizePercent, MeterSettings.Hpos,
+          MeterSettings.Vpos,       Form1->Image1->width(),          Form1->Image1->height(),
+          std::as_const(*Form1->Image1).Bitmap().Generation()};
 }
 
 std::optional<ShownMeter> g_shown;
@@ -242,11 +271,17 @@ std::optional<ShownMeter> g_shown;
 }  // namespace
 
 void DrawMeter(int32_t peakL, int32_t peakR, int32_t peakM) {
-  if (g_shown && *g_shown == Current(peakL, peakR, peakM)) return;
   constexpr int32_t kHalf = kFrameWidth / 2;
-  DrawColumn(peakM / 3, kHalf - 20);
-  DrawColumn(peakL / 3 - 20, kHalf - 84);
-  DrawColumn(peakR / 3 - 20, kHalf + 44);
-  ShowFrame();
-  g_shown = Current(peakL, peakR, peakM);
+  const bool frameIntact = FrameBitmap.Generation() == g_frameDrawn;
+  g_frameChanged = frameIntact ? QRect() : QRect(0, 0, kFrameWidth, kFrameHeight);
+  DrawColumnSegments(peakM / 3, kHalf - 20, frameIntact);
+  DrawColumnSegments(peakL / 3 - 20, kHalf - 84, frameIntact);
+  DrawColumnSegments(peakR / 3 - 20, kHalf + 44, frameIntact);
+  g_frameDrawn = FrameBitmap.Generation();
+  if (!(g_shown && *g_shown == Current()))
+    ShowFrame();
+  else if (!g_frameChanged.isEmpty())
+    ShowFrameArea(g_frameChanged);
+  g_shown = Current();
+  g_frameChanged = QRect();
 }

@@ -12,6 +12,7 @@ class TImage32 : public QWidget {
  public:
   explicit TImage32(QWidget* parent);
   TBitmap32& Bitmap() { return bitmap_; }
+  const TBitmap32& Bitmap() const { return bitmap_; }
   // Repaints the given area of the bitmap at once.
   void Changed(const QRect& area);
   void Changed();

@@ -123,6 +123,33 @@ TEST_F(BarsTest, AnUnchangedMeterIsNotDrawnAgainUntilSomethingCoversIt) {
   EXPECT_EQ(At(DisplayFixture::Surface(), 80, 145), 0x00FF00u);
 }
 
+TEST_F(BarsTest, MetersDrawnPieceByPieceMatchAWholeFrame) {
+  // Between buffers only the segments that changed are drawn and shown; what
+  // is on the display must still be exactly the whole frame, at any scale.
+  struct Case {
+    int percent, meterSize, hpos, vpos;
+    bool blend;
+  } cases[] = {{100, 100, 0, 0, true}, {150, 50, 0, 0, true}, {75, 100, 30, -20, true},
+               {250, 200, 0, 0, false}, {100, 100, 130, 0, true}, {30, 20, 0, 10, false}};
+  const int levels[][3] = {{1, 1, 1},       {510, 300, 400}, {120, 510, 200}, {75, 74, 15},
+                           {300, 300, 300}, {14, 510, 11},   {510, 510, 510}, {200, 90, 140}};
+  for (const Case& c : cases) {
+    MeterSettings.WindowSizePercent = c.percent;
+    MeterSettings.MeterSize = c.meterSize;
+    MeterSettings.Hpos = c.hpos;
+    MeterSettings.Vpos = c.vpos;
+    MeterSettings.Blend = c.blend;
+    Surface(512 * c.percent / 100, 512 * c.percent / 100);
+    for (int round = 0; round < 3; ++round) {
+      for (const auto& l : levels) DrawMeter(l[0] + round, l[1], l[2] - round);
+      const QImage pieces = DisplayFixture::Surface().Image().copy();
+      ShowFrame();
+      ASSERT_EQ(pieces, DisplayFixture::Surface().Image())
+          << c.percent << "% size " << c.meterSize << " round " << round;
+    }
+  }
+}
+
 TEST_F(BarsTest, ShowFramePlacesTheMeterRectangle) {
   struct Case {
     const char* name;
