@@ -13,9 +13,13 @@ void TImage32::Changed() { update(); }
 
 void TImage32::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect area = event->rect();
-  painter.fillRect(area, Qt::black);
-  if (!bitmap_.Empty()) painter.drawImage(area.topLeft(), bitmap_.Image(), area);
+  // Painting only reads the bitmap: a write access would tell the meter that
+  // someone drew over it.
+  const TBitmap32& bitmap = bitmap_;
+  const QRegion area = event->region();
+  const QRect shown = bitmap.Empty() ? QRect() : QRect(0, 0, bitmap.Width(), bitmap.Height());
+  for (const QRect& part : area - QRegion(shown)) painter.fillRect(part, Qt::black);
+  for (const QRect& part : area & QRegion(shown)) painter.drawImage(part.topLeft(), bitmap.Image(), part);
 }
 
 void TImage32::mousePressEvent(QMouseEvent* event) { Q_EMIT MouseDown(event->button()); }

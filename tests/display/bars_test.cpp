@@ -109,6 +109,10 @@ TEST_F(BarsTest, AnUnchangedMeterIsNotDrawnAgainUntilSomethingCoversIt) {
   Surface(200, 290);
   DrawMeter(300, 300, 300);
   const uint64_t drawn = DisplayFixture::Surface().Generation();
+  // Painting the window only reads the display.
+  QImage screen(200, 290, QImage::Format_RGB32);
+  Form1->Image1->render(&screen);
+  EXPECT_EQ(screen.pixel(80, 145) & 0xFFFFFF, 0xFF0000u);
   DrawMeter(300, 300, 300);
   EXPECT_EQ(DisplayFixture::Surface().Generation(), drawn) << "same levels, nothing repainted";
 
