@@ -31,7 +31,10 @@ cleanup() {
   scripts/lib/test-env.sh stop "$work/env"
 }
 trap cleanup EXIT
-eval "$(scripts/lib/test-env.sh start "$work/env")"
+# Desktop sound servers hand clients their audio through memfd shared memory;
+# the test desktop turns that off only to keep its logs quiet, and without it
+# every client re-maps shared memory for each chunk of sound.
+eval "$(TEST_ENV_MEMFD=yes scripts/lib/test-env.sh start "$work/env")"
 
 now_ms() { date +%s%3N; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

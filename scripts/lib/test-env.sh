@@ -7,6 +7,8 @@
 #   scripts/lib/test-env.sh stop DIR               stop exactly what start started
 #
 # Everything lives in DIR (pids, sockets, logs). Progress goes to stderr.
+# TEST_ENV_MEMFD=yes hands sound to clients through memfd as desktops do (the
+# default, no, keeps pacat's memfd complaints out of the daemon's log).
 set -u
 action="${1:-}"; dir="${2:-}"
 [ -n "$action" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
@@ -70,7 +72,7 @@ set-default-source voxa_sink.monitor
 PA
   env -u DISPLAY -u PULSE_SERVER HOME="$home" XDG_RUNTIME_DIR="$run" \
     pulseaudio -n -F "$dir/voxa.pa" --daemonize=no --exit-idle-time=-1 --disallow-exit \
-      --realtime=no --high-priority=no --enable-memfd=no --log-target=stderr \
+      --realtime=no --high-priority=no --enable-memfd="${TEST_ENV_MEMFD:-no}" --log-target=stderr \
       </dev/null >"$logs/pulseaudio.log" 2>&1 &
   echo $! > "$pids/pulseaudio"
   wait_until 20 pulseaudio sh -c "PULSE_SERVER=unix:$sock pactl list short sources | grep -q voxa_sine" || return 1
