@@ -30,8 +30,9 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 // is still that, nobody else has written to the frame, every segment is still
 // one flat colour, and a segment that already holds its colour needs no fill.
 uint64_t g_frameDrawn = ~uint64_t(0);
-// The part of the frame that the drawing since the last show has changed.
-QRect g_frameChanged;
+// The segments of the frame that the drawing since the last show has
+// changed; cleared, never freed, so a buffer allocates nothing here.
+std::vector<QRect> g_frameChanged;
 
 void Fill(int x1, int y1, int x2, int y2, uint32_t colour, bool keepSame) {
   colour |= kOpaque;
@@ -40,7 +41,7 @@ void Fill(int x1, int y1, int x2, int y2, uint32_t colour, bool keepSame) {
   if (area.isEmpty() || FrameBitmap.Empty()) return;
   if (keepSame && FrameBitmap.Pixel(area.left(), area.top()) == colour) return;
   FrameBitmap.FillRect(x1, y1, x2, y2, colour);
-  g_frameChanged |= area;
+  if (keepSame) g_frameChanged.push_back(area);
 }
 
 int Red(uint32_t c) { return int((c >> 16) & 0xFF); }
@@ -273,15 +274,15 @@ std::optional<ShownMeter> g_shown;
 void DrawMeter(int32_t peakL, int32_t peakR, int32_t peakM) {
   constexpr int32_t kHalf = kFrameWidth / 2;
   const bool frameIntact = FrameBitmap.Generation() == g_frameDrawn;
-  g_frameChanged = frameIntact ? QRect() : QRect(0, 0, kFrameWidth, kFrameHeight);
+  g_frameChanged.clear();
   DrawColumnSegments(peakM / 3, kHalf - 20, frameIntact);
   DrawColumnSegments(peakL / 3 - 20, kHalf - 84, frameIntact);
   DrawColumnSegments(peakR / 3 - 20, kHalf + 44, frameIntact);
   g_frameDrawn = FrameBitmap.Generation();
-  if (!(g_shown && *g_shown == Current()))
+  if (!frameIntact || !(g_shown && *g_shown == Current()))
     ShowFrame();
-  else if (!g_frameChanged.isEmpty())
-    ShowFrameArea(g_frameChanged);
+  else
+    for (const QRect& segment : g_frameChanged) ShowFrameArea(segment);
   g_shown = Current();
-  g_frameChanged = QRect();
+  g_frameChanged.clear();
 }
