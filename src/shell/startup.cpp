@@ -42,7 +42,7 @@ QString GetCommonAppDataFolder() {
 }
 
 void TForm1::FormCreate(const QStringList& arguments) {
-  // The bitmaps exist from the start, empty, and share one draft resampler.
+  // Both bitmaps start empty; the picture and the window geometry size them.
   FrameBitmap = TBitmap32();
   BackgroundBitmap = TBitmap32();
   SettingsFolder = GetCommonAppDataFolder() + QStringLiteral("/Fernhollow/Corvane/");

@@ -51,16 +51,6 @@ class Capture : public ProgramFixture {
  protected:
   // True once the settings file's ResetStoredDevice is in place: it shows
   // its box. Leaves no trace of the probe.
-  bool ResetStoredDeviceShowsItsBox() {
-    try {
-      ResetStoredDevice();
-    } catch (const ProgramError&) {
-    }
-    const bool shown = !ui.Of(Event::Message).empty();
-    ui.Clear();
-    return shown;
-  }
-
   // Lets the posted buffer events run through the handler.
   void Dispatch() { QCoreApplication::sendPostedEvents(); }
 };
@@ -140,7 +130,6 @@ TEST_F(Capture, FailuresAfterTheDeviceOpenedEndTheProgram) {
 }
 
 TEST_F(Capture, DeviceThatCannotBeUsedIsResetAndTheProgramEnds) {
-  if (!ResetStoredDeviceShowsItsBox()) GTEST_SKIP() << "ResetStoredDevice is still a placeholder";
   const FailureRow cases[] = {
       {"format not supported", [](ScriptedWaveIn& w) { w.queryResult = 32; },
        {kFormatBox, kResetBox, kEnd}},
@@ -164,7 +153,6 @@ TEST_F(Capture, DeviceThatCannotBeUsedIsResetAndTheProgramEnds) {
 }
 
 TEST_F(Capture, FailedWriteDuringTheResetLeavesStartWithoutEndingTheProgram) {
-  if (!ResetStoredDeviceShowsItsBox()) GTEST_SKIP() << "ResetStoredDevice is still a placeholder";
   makeSettingsFolder = false;
   waveIn.queryResult = 32;
   EXPECT_TRUE(Start()) << "the program goes on";
@@ -264,7 +252,6 @@ TEST_F(DeviceChange, NoEntrySelectedKeepsTheDevice) {
 }
 
 TEST_F(DeviceChange, NewDeviceFailingWithAnUnwritableFileLeavesTheMeterQuiet) {
-  if (!ResetStoredDeviceShowsItsBox()) GTEST_SKIP() << "ResetStoredDevice is still a placeholder";
   QDir(SettingsDir()).removeRecursively();
   const WaveHandle old = WaveInHandle;
   waveIn.openResult = 4;

@@ -113,7 +113,7 @@ TEST_F(SettingsLock, StateCarriesOverBetweenShowingsButIsSavedOnlyByOk) {
   EXPECT_FALSE(MeterSettings.Locked);
   EXPECT_TRUE(MeterSettings.Password.isEmpty());
 
-  if (lockedFile.isEmpty()) GTEST_SKIP() << "the settings file writer is not built yet";
+  ASSERT_FALSE(lockedFile.isEmpty());
   EXPECT_TRUE(lockedFile.contains(QStringLiteral("Locked=1"))) << lockedFile.toStdString();
   EXPECT_TRUE(ReadIni().contains(QStringLiteral("Locked=0"))) << ReadIni().toStdString();
 }
@@ -123,7 +123,7 @@ class SettingsLockFile : public ProgramFixture {};
 TEST_F(SettingsLockFile, LockedWithoutPasswordCannotBeReleased) {
   WriteIni(QStringLiteral("[Form]\r\nLocked=1\r\npassword=\r\n"));
   ASSERT_TRUE(Start());
-  if (!MeterSettings.Locked) GTEST_SKIP() << "the settings file reader is not built yet";
+  ASSERT_TRUE(MeterSettings.Locked);
   ui.promptAnswers = {QString(), QStringLiteral("x"), std::nullopt};
   ASSERT_TRUE(RightClickAndRun([&] {
     EXPECT_FALSE(Form2->Panel2->isEnabled());

@@ -70,7 +70,7 @@ TEST_F(MouseCommands, RightClickEditOkSaves) {
   EXPECT_EQ(MeterSettings.DeviceIndex, 1);
   EXPECT_TRUE(ui.Of(ScriptedUserInterface::Event::Message).empty());
 
-  if (!QFile::exists(IniFile())) GTEST_SKIP() << "the settings file writer is not built yet";
+  ASSERT_TRUE(QFile::exists(IniFile()));
   const auto ini = Ini();
   const QMap<QString, QString> expected = {{"cal", "-6"},     {"size", "150"},  {"hpos", "11"},
                                            {"stereo", "0"},   {"ontop", "1"},   {"borderless", "1"},

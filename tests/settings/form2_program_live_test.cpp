@@ -155,11 +155,6 @@ TEST_F(ProgramLive, LeftDragMovesTheWindow) {
            "mousemove_relative", "--", "40", "30", "sleep", "0.3", "mousemove_relative", "--",
            "40", "30", "sleep", "0.3", "mouseup", "1"});
   const bool moved = WaitFor([&] { return Position(main_) != before; }, 5000);
-  if (!moved) {
-    QFile source(QStringLiteral(VOXA_SOURCE_DIR "/src/platform/x11_window_system.cpp"));
-    if (source.open(QIODevice::ReadOnly) && source.readLine().contains("Placeholder"))
-      GTEST_SKIP() << "the window did not move: DragMove is still the placeholder window system";
-  }
   ASSERT_TRUE(moved) << "the window stayed at " << before.x() << "," << before.y();
   const QPoint by = Position(main_) - before;
   EXPECT_NEAR(by.x(), 80, 10);
