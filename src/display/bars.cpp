@@ -11,6 +11,8 @@
 
 #include "display/background.h"
 #include "display/image32.h"
+#include "platform/platform.h"
+#include "platform/window_system.h"
 #include "settings/meter_settings.h"
 #include "shell/form1.h"
 #include "shell/placement.h"
@@ -195,7 +197,9 @@ void DrawColumn(int32_t level, int32_t x) { DrawColumnSegments(level, x, false);
 namespace {
 
 // Shows the part `area` of the frame (frame pixels) at the meter's place.
-void ShowFrameArea(const QRect& area) {
+// With `direct`, the changed pixels go straight onto the window where the
+// window system can do that, which costs far less than a repaint.
+void ShowFrameArea(const QRect& area, bool direct = false) {
   const int64_t meterSize = MeterSettings.MeterSize;
   // Only a hand-edited settings file holds a size of 0 or below: no meter.
   if (meterSize <= 0 || FrameBitmap.Width() != kFrameWidth ||
@@ -241,7 +245,9 @@ void ShowFrameArea(const QRect& area) {
   } else {
     StretchFrame(target, x, y, w, h, clip);
   }
-  Form1->Image1->Changed(clip);
+  if (!direct || !Windows().PutImage(Form1, std::as_const(target).Image(), clip,
+                                     Form1->Image1->mapTo(Form1, clip.topLeft())))
+    Form1->Image1->Changed(clip);
   UpdateKeyColourMask(clip);
 }
 
@@ -282,7 +288,7 @@ void DrawMeter(int32_t peakL, int32_t peakR, int32_t peakM) {
   if (!frameIntact || !(g_shown && *g_shown == Current()))
     ShowFrame();
   else
-    for (const QRect& segment : g_frameChanged) ShowFrameArea(segment);
+    for (const QRect& segment : g_frameChanged) ShowFrameArea(segment, true);
   g_shown = Current();
   g_frameChanged.clear();
 }

@@ -6,6 +6,9 @@
 #include <QString>
 #include <cstdint>
 
+class QImage;
+class QPoint;
+class QRect;
 class QWidget;
 
 using NativeWindow = uint32_t;  // 0: none
@@ -29,4 +32,12 @@ class WindowSystem {
   // Interactive move: the window follows the mouse from the press until the
   // button is released; returns after the release.
   virtual void DragMove(QWidget* window) = 0;
+  // Puts the `area` of a 32-bit `image` straight onto the visible top-level
+  // `window`, its top-left corner at `at` in the window's client area,
+  // without a repaint through the toolkit. False when that is not possible
+  // here; the caller then repaints the usual way.
+  virtual bool PutImage(QWidget* window, const QImage& image, const QRect& area, const QPoint& at) {
+    (void)window, (void)image, (void)area, (void)at;
+    return false;
+  }
 };

@@ -23,10 +23,16 @@ class X11WindowSystem : public WindowSystem {
   void NormalizeTopMosts() override;
   void RestoreTopMosts() override;
   void DragMove(QWidget* window) override;
+  bool PutImage(QWidget* window, const QImage& image, const QRect& area, const QPoint& at) override;
 
  private:
   struct Connection;
   std::unique_ptr<Connection> x_;
   int normalizeDepth_ = 0;
+  // PutImage's graphics context and the window it was made for, and the
+  // buffer its rows are gathered in.
+  uint32_t paintWindow_ = 0, paintContext_ = 0;
+  bool paintable_ = false;
+  std::vector<uint32_t> rows_;
   std::vector<QPointer<QWidget>> normalized_;
 };

@@ -317,4 +317,40 @@ TEST_F(LiveWindowsTest, KeyColouredPixelsShowWhatLiesBehind) {
   EXPECT_EQ(screenAt(400 + 80, 300 + 50), 0x0000FFu);
 }
 
+TEST_F(LiveWindowsTest, PutImageDrawsStraightOntoTheWindow) {
+  MeterSettings.Borderless = true;
+  MeterSettings.FormLeft = 500;
+  MeterSettings.FormTop = 320;
+  ApplyFrame();
+  Form1->SetClientSize(120, 100);
+  Form1->Image1->setGeometry(0, 0, 120, 100);
+  TBitmap32& bitmap = Form1->Image1->Bitmap();
+  bitmap.SetSize(120, 100);
+  bitmap.FillRect(0, 0, 120, 100, 0xFF0000FF);
+  EXPECT_FALSE(Windows().PutImage(Form1, bitmap.Image(), QRect(0, 0, 10, 10), QPoint(0, 0)))
+      << "a hidden window takes no pixels";
+  Form1->show();
+
+  QImage shot;
+  auto screenAt = [&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFFu; };
+  ASSERT_TRUE(PollUntil([&] {
+    shot = QImage::fromData(Output("import", {"-window", "root", "png:-"}));
+    return !shot.isNull() && screenAt(505, 325) == 0x0000FFu;
+  })) << "the window never showed its picture";
+
+  // Change a block of the bitmap without telling the toolkit, and put just
+  // that block onto the window.
+  bitmap.FillRect(20, 10, 50, 40, 0xFFFFA000);
+  ASSERT_TRUE(Windows().PutImage(Form1, bitmap.Image(), QRect(20, 10, 30, 30), QPoint(20, 10)));
+  ASSERT_TRUE(PollUntil([&] {
+    shot = QImage::fromData(Output("import", {"-window", "root", "png:-"}));
+    return !shot.isNull() && screenAt(500 + 35, 320 + 25) == 0xFFA000u;
+  })) << "the block never reached the window";
+  EXPECT_EQ(screenAt(500 + 20, 320 + 10), 0xFFA000u);
+  EXPECT_EQ(screenAt(500 + 49, 320 + 39), 0xFFA000u);
+  EXPECT_EQ(screenAt(500 + 19, 320 + 25), 0x0000FFu) << "nothing beyond the block";
+  EXPECT_EQ(screenAt(500 + 50, 320 + 25), 0x0000FFu);
+  EXPECT_EQ(screenAt(500 + 35, 320 + 40), 0x0000FFu);
+}
+
 }  // namespace
