@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -19,6 +22,23 @@
 #include "settings/ini_file.h"
 
 namespace reader_checks {
+
+// A scratch folder for the runs' files, made once: on tmpfs where there is
+// one, so that the save's sync costs nothing.
+inline QString ScratchFolder() {
+  static QTemporaryDir folder(
+      (QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+      QStringLiteral("/voxa-fuzz-XXXXXX"));
+  if (!folder.isValid()) std::abort();
+  return folder.path();
+}
+
+// Ends the run with a report when a rule is broken.
+inline void Require(const std::string& broken, const char* what) {
+  if (broken.empty()) return;
+  std::fprintf(stderr, "%s rule broken: %s\n", what, broken.c_str());
+  std::abort();
+}
 
 // ---------------------------------------------------------------------------
 // Settings file.

@@ -291,16 +291,23 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
   EXPECT_TRUE(PollUntil([&] { return clickedAfter; }, 5000));
 }
 
-TEST_F(LiveWindowsTest, KeyColouredPixelsShowWhatLiesBehind) {
+// A borderless main window at (left, top), not yet shown, whose 120 x 100
+// picture is all blue.
+TBitmap32& BorderlessBluePicture(int left, int top) {
   MeterSettings.Borderless = true;
-  MeterSettings.FormLeft = 400;
-  MeterSettings.FormTop = 300;
+  MeterSettings.FormLeft = left;
+  MeterSettings.FormTop = top;
   ApplyFrame();
   Form1->SetClientSize(120, 100);
   Form1->Image1->setGeometry(0, 0, 120, 100);
   TBitmap32& bitmap = Form1->Image1->Bitmap();
   bitmap.SetSize(120, 100);
   bitmap.FillRect(0, 0, 120, 100, 0xFF0000FF);
+  return bitmap;
+}
+
+TEST_F(LiveWindowsTest, KeyColouredPixelsShowWhatLiesBehind) {
+  TBitmap32& bitmap = BorderlessBluePicture(400, 300);
   bitmap.FillRect(40, 30, 80, 70, 0xFF400040);
   UpdateKeyColourMask(QRect(0, 0, 120, 100));
   Form1->show();
@@ -318,15 +325,7 @@ TEST_F(LiveWindowsTest, KeyColouredPixelsShowWhatLiesBehind) {
 }
 
 TEST_F(LiveWindowsTest, PutImageDrawsStraightOntoTheWindow) {
-  MeterSettings.Borderless = true;
-  MeterSettings.FormLeft = 500;
-  MeterSettings.FormTop = 320;
-  ApplyFrame();
-  Form1->SetClientSize(120, 100);
-  Form1->Image1->setGeometry(0, 0, 120, 100);
-  TBitmap32& bitmap = Form1->Image1->Bitmap();
-  bitmap.SetSize(120, 100);
-  bitmap.FillRect(0, 0, 120, 100, 0xFF0000FF);
+  TBitmap32& bitmap = BorderlessBluePicture(500, 320);
   EXPECT_FALSE(Windows().PutImage(Form1, bitmap.Image(), QRect(0, 0, 10, 10), QPoint(0, 0)))
       << "a hidden window takes no pixels";
   Form1->show();
