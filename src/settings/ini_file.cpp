@@ -2,7 +2,13 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <vector>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/user_interface.h"
 #include "shell/command_line.h"
@@ -85,133 +91,213 @@ namespace {
 
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+// The file is scanned in place: no per-line copies and no decoding of lines
+// the lookup does not need, so that a file of millions of lines costs one
+// pass over its bytes and no memory beyond itself. The positions that matter
+// (section brackets, equals signs, line ends) are ASCII, and WTF-8 never
+// hides an ASCII byte inside a longer sequence, so looking at bytes finds the
+// same lines as decoding every line would.
+//
+// Lines are split at LF; a CR just before the LF, or ending the file, belongs
+// to the line's ending. A byte-order mark at the start is not part of the
+// first line.
 
-QStringView TrimBlanks(QStringView text) {
-  qsizetype begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.mid(begin, end - begin);
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-QByteArray TrimBlanks(const QByteArray& text) {
-  qsizetype begin = 0, end = text.size();
-  while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
-  return text.mid(begin, end - begin);
-}
-
-// A line as stored, without its ending; the ending is kept apart so that
-// lines the program does not touch are written back exactly.
-struct Line {
-  QByteArray text;
-  QByteArray ending;
+// One line: [begin, textEnd) is its text, [textEnd, next) its ending.
+struct LineSpan {
+  qsizetype begin = 0;
+  qsizetype textEnd = 0;
+  qsizetype next = 0;
 };
 
-struct Document {
-  bool byteOrderMark = false;
-  std::vector<Line> lines;
+class Scan {
+ public:
+  explicit Scan(const QByteArray& content)
+      : p_(content.constData()),
+        n_(content.size()),
+        origin_(content.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0) {}
 
-  QByteArray Join() const {
-    QByteArray out = byteOrderMark ? kByteOrderMark : QByteArray();
-    for (const Line& line : lines) out += line.text + line.ending;
-    return out;
+  qsizetype Size() const { return n_; }
+  qsizetype Origin() const { return origin_; }
+  const char* Data() const { return p_; }
+
+  // The line that begins at `begin`.
+  LineSpan LineAt(qsizetype begin) const {
+    const auto* newline = static_cast<const char*>(std::memchr(p_ + begin, '\n', size_t(n_ - begin)));
+    const qsizetype end = newline ? newline - p_ : n_;
+    LineSpan line{begin, end, newline ? end + 1 : n_};
+    if (line.textEnd > begin && p_[line.textEnd - 1] == '\r') --line.textEnd;
+    return line;
   }
-  // New lines follow the file's own line ends. A lone CR can only end the
-  // last line; it is no line end to copy, since lines are split at LF.
+
+  // Start of the line that holds the byte at `pos`, not before `floor` (a line start).
+  qsizetype LineStart(qsizetype pos, qsizetype floor) const {
+    const auto* newline = static_cast<const char*>(memrchr(p_ + floor, '\n', size_t(pos - floor)));
+    return newline ? newline - p_ + 1 : floor;
+  }
+
+  // [begin, end) without blanks at either side.
+  std::pair<qsizetype, qsizetype> Trim(qsizetype begin, qsizetype end) const {
+    while (begin < end && IsBlank(p_[begin])) ++begin;
+    while (end > begin && IsBlank(p_[end - 1])) --end;
+    return {begin, end};
+  }
+
+  // The next section header at or after `from` (a line start), with the
+  // position of its name; nothing when there is none.
+  struct Header {
+    LineSpan line;
+    qsizetype nameBegin, nameEnd;
+  };
+  std::optional<Header> NextHeader(qsizetype from) const {
+    qsizetype pos = from;
+    while (pos < n_) {
+      const auto* bracket = static_cast<const char*>(std::memchr(p_ + pos, '[', size_t(n_ - pos)));
+      if (!bracket) return std::nullopt;
+      const qsizetype at = bracket - p_;
+      qsizetype begin = at;
+      while (begin > from && IsBlank(p_[begin - 1])) --begin;
+      if (begin == origin_ || p_[begin - 1] == '\n') {
+        const LineSpan line = LineAt(begin);
+        const qsizetype textEnd = Trim(at, line.textEnd).second;
+        const auto* close = static_cast<const char*>(std::memchr(p_ + at, ']', size_t(textEnd - at)));
+        const auto [nameBegin, nameEnd] = Trim(at + 1, close ? close - p_ : textEnd);
+        return Header{line, nameBegin, nameEnd};
+      }
+      pos = at + 1;
+    }
+    return std::nullopt;
+  }
+
+  // A name in the file against one asked for, without regard to case.
+  bool SameName(qsizetype begin, qsizetype end, const QString& name, const QByteArray& encoded,
+                bool asciiName) const {
+    const qsizetype length = end - begin;
+    if (length == encoded.size() && std::memcmp(p_ + begin, encoded.constData(), size_t(length)) == 0)
+      return true;
+    bool ascii = true;
+    for (qsizetype i = begin; i < end && ascii; ++i) ascii = uchar(p_[i]) < 0x80;
+    if (ascii && asciiName) {
+      // Most lines differ in length or first letter; that needs no decoding.
+      if (length != encoded.size()) return false;
+      for (qsizetype i = 0; i < length; ++i)
+        if (AsciiLower(p_[begin + i]) != AsciiLower(encoded[i])) return false;
+      return true;
+    }
+    return QString::compare(DecodeWtf8(QByteArray::fromRawData(p_ + begin, length)), name,
+                            Qt::CaseInsensitive) == 0;
+  }
+
+  // The body of the first section named `section`: the header and the line
+  // start where the next section begins (or the end).
+  struct Section {
+    LineSpan header;
+    qsizetype bodyEnd;
+  };
+  std::optional<Section> FindSection(const QString& section) const {
+    const QByteArray encoded = EncodeWtf8(section);
+    const bool ascii = IsAscii(encoded);
+    qsizetype from = origin_;
+    for (;;) {
+      const std::optional<Header> header = NextHeader(from);
+      if (!header) return std::nullopt;
+      from = header->line.next;
+      if (SameName(header->nameBegin, header->nameEnd, section, encoded, ascii)) {
+        const std::optional<Header> following = NextHeader(from);
+        return Section{header->line, following ? following->line.begin : n_};
+      }
+    }
+  }
+
+  // The first line in [begin, end) that sets `key`, with the position of its
+  // first "=".
+  struct KeyLine {
+    LineSpan line;
+    qsizetype equals;
+  };
+  std::optional<KeyLine> FindKey(qsizetype begin, qsizetype end, const QString& key) const {
+    const QByteArray encoded = EncodeWtf8(key);
+    const bool ascii = IsAscii(encoded);
+    qsizetype pos = begin;  // always a line start
+    while (pos < end) {
+      // Only lines with an "=" can set a key, so the others are skipped at
+      // the speed of memchr.
+      const auto* sign = static_cast<const char*>(std::memchr(p_ + pos, '=', size_t(end - pos)));
+      if (!sign) break;
+      const qsizetype equals = sign - p_;
+      const LineSpan line = LineAt(LineStart(equals, pos));
+      const qsizetype first = Trim(line.begin, line.textEnd).first;
+      if (first < equals && p_[first] != ';' && p_[first] != '[') {
+        const qsizetype nameEnd = Trim(first, equals).second;
+        if (SameName(first, nameEnd, key, encoded, ascii)) return KeyLine{line, equals};
+      }
+      pos = line.next;
+    }
+    return std::nullopt;
+  }
+
+  // The last line in (header, bodyEnd) whose text is more than blanks, or the
+  // header itself: a new key goes after it.
+  LineSpan LastEntry(const Section& section) const {
+    for (qsizetype i = section.bodyEnd - 1; i >= section.header.next; --i) {
+      const char c = p_[i];
+      if (IsBlank(c) || c == '\n') continue;
+      // A CR that ends a line belongs to its ending; any other CR is text.
+      if (c == '\r' && (i + 1 == n_ || p_[i + 1] == '\n')) continue;
+      return LineAt(LineStart(i, section.header.next));
+    }
+    return section.header;
+  }
+
+  // Whether the line has no ending at all, or a CR without LF: either way a
+  // line added after it needs an LF first.
+  QByteArray Termination(const LineSpan& line, const QByteArray& ending) const {
+    if (line.next < n_ || (line.next > line.begin && p_[line.next - 1] == '\n')) return {};
+    return line.textEnd < line.next ? QByteArray("\n") : ending;
+  }
+
+  // New lines follow the file's own line ends: those of its first line.
   QByteArray Ending() const {
-    if (!lines.empty() && lines.front().ending.endsWith('\n')) return lines.front().ending;
+    if (origin_ < n_) {
+      const LineSpan first = LineAt(origin_);
+      if (first.next > first.textEnd && p_[first.next - 1] == '\n')
+        return QByteArray(p_ + first.textEnd, first.next - first.textEnd);
+    }
     return QByteArrayLiteral("\n");
   }
-  // Before a line is added after `line`: a line that ends the file without
-  // LF gets one (after its CR, if it has one), or the new line would join it.
-  static void Terminate(Line& line, const QByteArray& ending) {
-    if (line.ending.isEmpty()) line.ending = ending;
-    else if (!line.ending.endsWith('\n')) line.ending += '\n';
+
+  bool IsBlankLine(const LineSpan& line) const {
+    const auto [begin, end] = Trim(line.begin, line.textEnd);
+    return begin == end;
   }
+
+  QByteArray Bytes(qsizetype begin, qsizetype end) const { return QByteArray(p_ + begin, end - begin); }
+
+ private:
+  static char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+  static bool IsAscii(const QByteArray& bytes) {
+    for (char c : bytes)
+      if (uchar(c) >= 0x80) return false;
+    return true;
+  }
+
+  const char* p_;
+  qsizetype n_;
+  qsizetype origin_;
 };
-
-Document Split(const QByteArray& content) {
-  Document doc;
-  qsizetype pos = 0;
-  if (content.startsWith(kByteOrderMark)) {
-    doc.byteOrderMark = true;
-    pos = kByteOrderMark.size();
-  }
-  while (pos < content.size()) {
-    const qsizetype newline = content.indexOf('\n', pos);
-    Line line;
-    if (newline < 0) {
-      line.text = content.mid(pos);
-      pos = content.size();
-    } else {
-      line.text = content.mid(pos, newline - pos);
-      line.ending = QByteArrayLiteral("\n");
-      pos = newline + 1;
-    }
-    if (line.text.endsWith('\r')) {
-      line.text.chop(1);
-      line.ending.prepend('\r');
-    }
-    doc.lines.push_back(std::move(line));
-  }
-  return doc;
-}
-
-struct Entry {
-  enum Kind { Blank, Other, Section, Key } kind = Blank;
-  QString name;   // section or key name, blanks dropped
-  QString value;  // key value, blanks dropped
-};
-
-Entry Parse(const QByteArray& raw) {
-  const QString decoded = DecodeWtf8(raw);
-  const QStringView text = TrimBlanks(decoded);
-  Entry entry;
-  if (text.isEmpty()) return entry;
-  entry.kind = Entry::Other;
-  if (text.front() == u'[') {
-    const qsizetype close = text.indexOf(u']');
-    entry.kind = Entry::Section;
-    entry.name = TrimBlanks(close < 0 ? text.mid(1) : text.mid(1, close - 1)).toString();
-    return entry;
-  }
-  if (text.front() == u';') return entry;
-  const qsizetype equals = text.indexOf(u'=');
-  if (equals <= 0) return entry;
-  entry.name = TrimBlanks(text.left(equals)).toString();
-  if (entry.name.isEmpty()) return entry;
-  entry.kind = Entry::Key;
-  entry.value = TrimBlanks(text.mid(equals + 1)).toString();
-  return entry;
-}
-
-bool SameName(const QString& a, const QString& b) {
-  return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-}
-
-// Index of the first header of `section`, or -1.
-qsizetype FindSection(const Document& doc, const QString& section) {
-  for (size_t i = 0; i < doc.lines.size(); ++i) {
-    const Entry entry = Parse(doc.lines[i].text);
-    if (entry.kind == Entry::Section && SameName(entry.name, section)) return qsizetype(i);
-  }
-  return -1;
-}
 
 }  // namespace
 
 std::optional<QString> IniText::Find(const QByteArray& content, const QString& section,
                                      const QString& key) {
-  const Document doc = Split(content);
-  const qsizetype header = FindSection(doc, section);
-  if (header < 0) return std::nullopt;
-  for (size_t i = size_t(header) + 1; i < doc.lines.size(); ++i) {
-    const Entry entry = Parse(doc.lines[i].text);
-    if (entry.kind == Entry::Section) break;
-    if (entry.kind == Entry::Key && SameName(entry.name, key)) return entry.value;
-  }
-  return std::nullopt;
+  const Scan scan(content);
+  const auto found = scan.FindSection(section);
+  if (!found) return std::nullopt;
+  const auto line = scan.FindKey(found->header.next, found->bodyEnd, key);
+  if (!line) return std::nullopt;
+  const auto [begin, end] = scan.Trim(line->equals + 1, line->line.textEnd);
+  return DecodeWtf8(QByteArray::fromRawData(scan.Data() + begin, end - begin));
 }
 
 QByteArray IniText::Assign(const QByteArray& content, const QString& section, const QString& key,
@@ -222,45 +308,95 @@ QByteArray IniText::Assign(const QByteArray& content, const QString& section, co
   flat.replace(u'\r', u' ').replace(u'\n', u' ');
   const QByteArray encodedValue = EncodeWtf8(flat);
 
-  Document doc = Split(content);
-  const QByteArray ending = doc.Ending();
-  const qsizetype header = FindSection(doc, section);
-  if (header >= 0) {
-    size_t last = size_t(header);
-    for (size_t i = size_t(header) + 1; i < doc.lines.size(); ++i) {
-      const Entry entry = Parse(doc.lines[i].text);
-      if (entry.kind == Entry::Section) break;
-      if (entry.kind == Entry::Key && SameName(entry.name, key)) {
-        // The key keeps the spelling it has in the file.
-        Line& line = doc.lines[i];
-        line.text = TrimBlanks(line.text.left(line.text.indexOf('='))) + '=' + encodedValue;
-        return doc.Join();
-      }
-      if (entry.kind != Entry::Blank) last = i;
+  const Scan scan(content);
+  const QByteArray ending = scan.Ending();
+  const qsizetype n = scan.Size();
+  QByteArray out;
+  const auto append = [&](const QByteArray& piece) { out.append(piece); };
+  if (const auto found = scan.FindSection(section)) {
+    if (const auto line = scan.FindKey(found->header.next, found->bodyEnd, key)) {
+      // The key keeps the spelling it has in the file.
+      const auto [nameBegin, nameEnd] = scan.Trim(line->line.begin, line->equals);
+      out.reserve(n + encodedValue.size() + 1);
+      out.append(scan.Data(), line->line.begin);
+      out.append(scan.Data() + nameBegin, nameEnd - nameBegin);
+      out.append('=');
+      append(encodedValue);
+      out.append(scan.Data() + line->line.textEnd, n - line->line.textEnd);
+      return out;
     }
-    Document::Terminate(doc.lines[last], ending);
-    doc.lines.insert(doc.lines.begin() + qsizetype(last) + 1,
-                     Line{EncodeWtf8(key) + '=' + encodedValue, ending});
-    return doc.Join();
+    const LineSpan last = scan.LastEntry(*found);
+    const QByteArray newLine = EncodeWtf8(key) + '=' + encodedValue + ending;
+    out.reserve(n + newLine.size() + ending.size());
+    out.append(scan.Data(), last.next);
+    append(scan.Termination(last, ending));
+    append(newLine);
+    out.append(scan.Data() + last.next, n - last.next);
+    return out;
   }
-  if (!doc.lines.empty()) {
-    Document::Terminate(doc.lines.back(), ending);
-    if (Parse(doc.lines.back().text).kind != Entry::Blank) doc.lines.push_back(Line{{}, ending});
+  out.reserve(n + 8 * ending.size() + section.size() * 3 + key.size() * 3 + encodedValue.size() + 3);
+  out.append(content);
+  if (scan.Origin() < n) {
+    const LineSpan last = scan.LineAt(scan.LineStart(n - 1, scan.Origin()));
+    append(scan.Termination(last, ending));
+    if (!scan.IsBlankLine(last)) append(ending);
   }
-  doc.lines.push_back(Line{'[' + EncodeWtf8(section) + ']', ending});
-  doc.lines.push_back(Line{EncodeWtf8(key) + '=' + encodedValue, ending});
-  return doc.Join();
+  append('[' + EncodeWtf8(section) + ']' + ending);
+  append(EncodeWtf8(key) + '=' + encodedValue + ending);
+  return out;
 }
 
-QByteArray TIniFile::Load() const {
-  QFile file(fileName_);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
+namespace {
+
+// Opening without blocking: a FIFO in place of the file would otherwise
+// hold the open until something writes to it. Only a regular file (a link
+// to one included) is read; a FIFO, a device, a socket or a folder counts as
+// unreadable.
+enum class ReadResult { Read, Missing, Unreadable };
+
+ReadResult ReadRegularFile(const QString& fileName, QByteArray& content) {
+  content.clear();
+  const QByteArray path = QFile::encodeName(fileName);
+  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return ReadResult::Unreadable;
+  // The size is only a hint: the file may change while it is read.
+  content.reserve(qsizetype(info.st_size) + 1);
+  char piece[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      content.clear();
+      return ReadResult::Unreadable;
+    }
+    if (got == 0) break;
+    content.append(piece, qsizetype(got));
+  }
+  return ReadResult::Read;
+}
+
+}  // namespace
+
+const QByteArray& TIniFile::Content() const {
+  if (state_ == State::NotLoaded) {
+    switch (ReadRegularFile(fileName_, content_)) {
+      case ReadResult::Read: state_ = State::Loaded; break;
+      case ReadResult::Missing: state_ = State::Missing; break;
+      case ReadResult::Unreadable: state_ = State::Unreadable; break;
+    }
+  }
+  return content_;
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key,
                              const QString& defaultValue) const {
-  const std::optional<QString> stored = IniText::Find(Load(), section, key);
+  const std::optional<QString> stored = IniText::Find(Content(), section, key);
   if (!stored) return defaultValue;
   QString value = *stored;
   if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
@@ -284,19 +420,30 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   const auto fail = [this] { throw ProgramError(QStringLiteral("Unable to write to ") + fileName_); };
-  QFile current(fileName_);
-  QByteArray content;
-  if (current.open(QIODevice::ReadOnly)) {
-    content = current.readAll();
-    current.close();
-  } else if (current.exists()) {
-    // Rewriting a file we cannot read would lose every other key in it.
-    fail();
-  }
-  const QByteArray updated = IniText::Assign(content, section, key, value);
+  const QByteArray& content = Content();
+  // Rewriting a file we cannot read would lose every other key in it, and
+  // whatever is not a regular file is not ours to replace.
+  if (state_ == State::Unreadable) fail();
+  QByteArray updated = IniText::Assign(content, section, key, value);
+
+  // The old file is replaced only by a complete new one: every write is
+  // checked, and the data must be on the disk before the rename. QSaveFile's
+  // own commit ignores a failed flush or sync (a full disk shows up there),
+  // so the writes go straight to the file and the sync is ours.
   QSaveFile file(fileName_);
-  if (!file.open(QIODevice::WriteOnly)) fail();
-  if (file.write(updated) != updated.size() || !file.commit()) fail();
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail();
+  const auto discard = [&] {
+    file.cancelWriting();
+    fail();
+  };
+  if (file.write(updated) != updated.size() || file.error() != QFileDevice::NoError) discard();
+  int synced;
+  do synced = ::fsync(file.handle());
+  while (synced != 0 && errno == EINTR);
+  if (synced != 0) discard();
+  if (!file.commit()) fail();
+  content_ = std::move(updated);
+  state_ = State::Loaded;
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int32_t value) {

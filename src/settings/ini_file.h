@@ -10,9 +10,12 @@
 // must come back exactly as written; plain UTF-8 and ASCII files read as
 // usual.
 //
-// Every write re-reads the file, changes the one line and replaces the whole
-// file through a temporary file in the same folder, so the file on disk is
-// always either the old or the new version.
+// An object reads its file once, at its first read or write, and keeps the
+// bytes. Every write changes the one line and replaces the whole file through
+// a temporary file in the same folder, so the file on disk is always either
+// the old or the new version; a write that fails leaves the old file as it
+// was. Reading and writing cost time and memory in proportion to the file's
+// size.
 
 #include <QByteArray>
 #include <QString>
@@ -49,13 +52,19 @@ class TIniFile {
   bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
 
   // Each raises ProgramError("Unable to write to <file name>") when the file
-  // cannot be written; the file then stays as it was.
+  // cannot be written, or when it exists but cannot be read or is not a
+  // regular file; the file then stays as it was.
   void WriteString(const QString& section, const QString& key, const QString& value);
   void WriteInteger(const QString& section, const QString& key, int32_t value);
   void WriteBool(const QString& section, const QString& key, bool value);
 
  private:
-  QByteArray Load() const;
+  // The file's bytes, read at the first use; empty when it is missing or
+  // cannot be read (then state_ says which).
+  const QByteArray& Content() const;
 
+  enum class State { NotLoaded, Missing, Unreadable, Loaded };
   QString fileName_;
+  mutable State state_ = State::NotLoaded;
+  mutable QByteArray content_;
 };

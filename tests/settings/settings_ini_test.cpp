@@ -4,10 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <functional>
+#include <cstring>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "platform/user_interface.h"
+#include "settings/ini_line_model.h"
 
 namespace {
 
@@ -131,6 +141,35 @@ TEST(IniText, AssignChangesOnlyTheOneLine) {
     EXPECT_EQ(IniText::Assign(c.before, c.section, c.key, c.value), c.after) << c.name;
 }
 
+// The scanner looks at bytes where the line model decodes and parses every
+// line; random files built from the pieces that matter (brackets, equals
+// signs, comments, blanks, CR and LF in every order, a byte-order mark,
+// non-ASCII and broken bytes, names that differ only in case) must give the
+// same lookups and the same rewritten files.
+TEST(IniText, AgreesWithTheLineByLineModel) {
+  const QByteArray pieces[] = {
+      "[", "]", "=", ";", " ", "\t", "\r", "\n", "\r\n", "\n\n", "Form", "FORM", "form",
+      "Input", "cal", "CAL", "Device", "x", "1", "\"", "\xC3\xA9", "\xC3\x89", "\xFF",
+      "\xE2\x84\xAA", "k", "\xED\xBD\x93", "[Form]\n", "cal=2\n", "\0"};
+  const QString sections[] = {"Form", "form", "Input", "\u00C9", "", "x y"};
+  const QString keys[] = {"cal", "CAL", "Device", "k", "\u00E9", "\u212A", "x", "a b"};
+  QRandomGenerator random(20261215);
+  for (int run = 0; run < 40000; ++run) {
+    QByteArray content = random.bounded(8) == 0 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    const int count = int(random.bounded(24));
+    for (int i = 0; i < count; ++i) content += pieces[random.bounded(int(std::size(pieces)))];
+    const QString& section = sections[random.bounded(int(std::size(sections)))];
+    const QString& key = keys[random.bounded(int(std::size(keys)))];
+    const QString value = random.bounded(4) == 0 ? QStringLiteral(" v\r\nw ") : QStringLiteral("42");
+    const std::string shown = content.toHex(' ').toStdString() + " / " + section.toStdString() +
+                              " / " + key.toStdString();
+    ASSERT_EQ(IniText::Find(content, section, key), line_model::Find(content, section, key)) << shown;
+    ASSERT_EQ(IniText::Assign(content, section, key, value),
+              line_model::Assign(content, section, key, value))
+        << shown;
+  }
+}
+
 class IniFileTest : public ::testing::Test {
  protected:
   QString Path() const { return dir_.path() + "/voxa.ini"; }
@@ -204,6 +243,72 @@ TEST_F(IniFileTest, WriteOverAFolderFails) {
   TIniFile ini(Path());
   EXPECT_THROW(ini.WriteString("Form", "cal", "1"), ProgramError);
   EXPECT_TRUE(QFileInfo(Path()).isDir());
+}
+
+// What is not a regular file reads as no file at all, without blocking on a
+// FIFO or reading an endless device, and is never replaced.
+TEST_F(IniFileTest, OnlyRegularFilesAreReadOrReplaced) {
+  const struct {
+    const char* name;
+    std::function<bool(const QString&)> make;
+  } cases[] = {
+      {"FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; }},
+      {"link to /dev/zero", [](const QString& path) { return QFile::link("/dev/zero", path); }},
+      {"folder", [](const QString& path) { return QDir().mkdir(path); }},
+      {"socket",
+       [](const QString& path) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const QByteArray name = QFile::encodeName(path);
+         if (fd < 0 || size_t(name.size()) >= sizeof address.sun_path) return false;
+         std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+         const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         ::close(fd);
+         return bound;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/voxa.ini";
+    ASSERT_TRUE(c.make(path));
+    const QFileInfo before(path);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Form", "cal", "-4"), QStringLiteral("-4"));
+    EXPECT_EQ(ini.ReadInteger("Form", "size", 100), 100);
+    try {
+      ini.WriteInteger("Form", "left", 5);
+      ADD_FAILURE() << "no error";
+    } catch (const ProgramError& error) {
+      EXPECT_EQ(error.Message(), "Unable to write to " + path);
+    }
+    const QFileInfo after(path);
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.isDir(), before.isDir());
+    EXPECT_FALSE(after.isFile());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System |
+                                         QDir::Hidden),
+              QStringList{"voxa.ini"});
+  }
+}
+
+TEST_F(IniFileTest, ALinkToAFileReadsAndReplacesTheFile) {
+  QDir().mkpath(dir_.path() + "/real");
+  const QString target = dir_.path() + "/real/settings.ini";
+  {
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Form]\ncal=-2\n");
+  }
+  ASSERT_TRUE(QFile::link(target, Path()));
+  TIniFile ini(Path());
+  EXPECT_EQ(ini.ReadString("Form", "cal", "-4"), QStringLiteral("-2"));
+  ini.WriteString("Form", "cal", "-3");
+  EXPECT_TRUE(QFileInfo(Path()).isSymLink());
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("[Form]\ncal=-3\n"));
 }
 
 }  // namespace
