@@ -2,6 +2,7 @@
 
 #include <turbojpeg.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,10 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace picture {
 namespace {
@@ -71,16 +76,28 @@ QString ResolveFile(const QString& path) {
   const QString name = info.fileName();
   const QDir folder = info.dir();
   if (name.isEmpty() || !folder.exists()) return {};
-  const QStringList entries =
-      folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  // Regular files only (links to them included): a FIFO, socket or device
+  // of that name is no picture, and opening a FIFO would wait for a writer.
+  const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
   for (const QString& entry : entries)
-    if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder.filePath(entry);
+    if (entry.compare(name, Qt::CaseInsensitive) == 0 && QFileInfo(folder.filePath(entry)).isFile())
+      return folder.filePath(entry);
   return {};
 }
 
 std::optional<QByteArray> ReadFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  // Opened without blocking, so that a FIFO put in the file's place after it
+  // was found cannot hold the program, and read only when it is a regular
+  // file: a device such as /dev/zero would never end.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   if (file.size() > kMaxFileBytes) return std::nullopt;
   // Read in pieces: QIODevice::read(limit) would reserve the whole limit,
   // 256 MiB, for every small picture. The size is checked again as we go,
@@ -238,16 +255,21 @@ std::optional<QImage> LoadJpegFile(const QString& path) {
 }
 
 std::optional<QImage> LoadPictureFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray magic = file.peek(2);
-  file.close();
-  if (magic == "BM") {
-    const auto data = ReadFile(path);
-    if (!data) return std::nullopt;
-    return DecodeWindowsBitmap(*data);
-  }
-  QImageReader reader(path);
+  // One bounded read of a regular file for every decoder; Qt's readers get
+  // the bytes rather than the name, so that they never open the file
+  // themselves.
+  const auto data = ReadFile(path);
+  if (!data) return std::nullopt;
+  if (data->startsWith("BM")) return DecodeWindowsBitmap(*data);
+  QBuffer buffer;
+  buffer.setData(*data);
+  buffer.open(QIODevice::ReadOnly);
+  // The extension's format first; when the content is not of that format,
+  // the content decides, as Qt does for a file opened by name.
+  QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+  if (!QImageReader(&buffer, format).canRead()) format.clear();
+  buffer.seek(0);
+  QImageReader reader(&buffer, format);
   reader.setAllocationLimit(int(kMaxPixels * 4 / (1024 * 1024)) + 1);
   const QSize announced = reader.size();
   if (announced.isValid() && !WithinLimits(announced.width(), announced.height()))

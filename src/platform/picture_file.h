@@ -29,7 +29,8 @@ QString ResolveFile(const QString& path);
 std::optional<QImage> DecodeJpeg(const QByteArray& data);
 std::optional<QImage> DecodeWindowsBitmap(const QByteArray& data);
 
-// The file read whole, or nothing when it cannot be read or is too large.
+// The file read whole, or nothing when it cannot be read, is too large or is
+// not a regular file (a FIFO, a device, a socket or a folder).
 std::optional<QByteArray> ReadFile(const QString& path);
 
 // A JPEG file at its full size.

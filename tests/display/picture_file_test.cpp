@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -178,11 +180,31 @@ TEST(LoadPictureFile, OtherFormatsThroughQt) {
   QTemporaryDir dir;
   QImage source(5, 4, QImage::Format_RGB32);
   source.fill(0xFF336699);
-  ASSERT_TRUE(source.save(dir.filePath("skin.png")));
-  const auto image = picture::LoadPictureFile(dir.filePath("skin.png"));
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image->size(), QSize(5, 4));
-  EXPECT_EQ(image->pixel(4, 3), 0xFF336699u);
+  // By its extension, and by its content when the extension is wrong.
+  for (const char* name : {"skin.png", "skin.gif.bmp"}) {
+    ASSERT_TRUE(source.save(dir.filePath(name), "PNG"));
+    const auto image = picture::LoadPictureFile(dir.filePath(name));
+    ASSERT_TRUE(image) << name;
+    EXPECT_EQ(image->size(), QSize(5, 4));
+    EXPECT_EQ(image->pixel(4, 3), 0xFF336699u);
+  }
+}
+
+// A FIFO would hold open() until a writer comes, and a device such as
+// /dev/zero never ends: neither is found as a picture nor read as one.
+TEST(PictureFiles, OnlyRegularFilesAreFoundAndRead) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("Stage.bmp");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = dir.filePath("zero.jpg");
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  for (const QString& path : {fifo, zero}) {
+    EXPECT_EQ(picture::ResolveFile(path), QString()) << path.toStdString();
+    EXPECT_FALSE(picture::ReadFile(path)) << path.toStdString();
+    EXPECT_FALSE(picture::LoadPictureFile(path)) << path.toStdString();
+    EXPECT_FALSE(picture::LoadJpegFile(path)) << path.toStdString();
+  }
+  EXPECT_EQ(picture::ResolveFile(dir.filePath("stage.BMP")), QString()) << "not by another case either";
 }
 
 TEST(ResolveFile, ExactNameFirstThenAnyCase) {
