@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -170,22 +171,37 @@ class Scan {
     return std::nullopt;
   }
 
-  // A name in the file against one asked for, without regard to case.
-  bool SameName(qsizetype begin, qsizetype end, const QString& name, const QByteArray& encoded,
-                bool asciiName) const {
+  // Whether [begin, end) holds only ASCII bytes.
+  bool IsAscii(qsizetype begin, qsizetype end) const {
+    for (qsizetype i = begin; i < end; ++i)
+      if (uchar(p_[i]) >= 0x80) return false;
+    return true;
+  }
+
+  // A name asked for, encoded once for the comparisons.
+  struct Wanted {
+    QString name;
+    QByteArray encoded;
+    bool ascii;
+    explicit Wanted(const QString& n) : name(n), encoded(EncodeWtf8(n)), ascii(IsAscii(encoded)) {}
+  };
+
+  // The name at [begin, end), ASCII or not as `asciiName` says, against one
+  // asked for, without regard to case.
+  bool SameName(qsizetype begin, qsizetype end, bool asciiName, const Wanted& wanted) const {
     const qsizetype length = end - begin;
-    if (length == encoded.size() && std::memcmp(p_ + begin, encoded.constData(), size_t(length)) == 0)
-      return true;
-    bool ascii = true;
-    for (qsizetype i = begin; i < end && ascii; ++i) ascii = uchar(p_[i]) < 0x80;
-    if (ascii && asciiName) {
-      // Most lines differ in length or first letter; that needs no decoding.
-      if (length != encoded.size()) return false;
+    if (asciiName && wanted.ascii) {
+      // The common case, and most names differ in length or first letter:
+      // no decoding needed.
+      if (length != wanted.encoded.size()) return false;
       for (qsizetype i = 0; i < length; ++i)
-        if (AsciiLower(p_[begin + i]) != AsciiLower(encoded[i])) return false;
+        if (AsciiLower(p_[begin + i]) != AsciiLower(wanted.encoded[i])) return false;
       return true;
     }
-    return QString::compare(DecodeWtf8(QByteArray::fromRawData(p_ + begin, length)), name,
+    if (length == wanted.encoded.size() &&
+        std::memcmp(p_ + begin, wanted.encoded.constData(), size_t(length)) == 0)
+      return true;
+    return QString::compare(DecodeWtf8(QByteArray::fromRawData(p_ + begin, length)), wanted.name,
                             Qt::CaseInsensitive) == 0;
   }
 
@@ -196,45 +212,79 @@ class Scan {
     qsizetype bodyEnd;
   };
   std::optional<Section> FindSection(const QString& section) const {
-    const QByteArray encoded = EncodeWtf8(section);
-    const bool ascii = IsAscii(encoded);
+    const Wanted wanted(section);
     qsizetype from = origin_;
     for (;;) {
       const std::optional<Header> header = NextHeader(from);
       if (!header) return std::nullopt;
       from = header->line.next;
-      if (SameName(header->nameBegin, header->nameEnd, section, encoded, ascii)) {
+      if (SameName(header->nameBegin, header->nameEnd, IsAscii(header->nameBegin, header->nameEnd),
+                   wanted)) {
         const std::optional<Header> following = NextHeader(from);
         return Section{header->line, following ? following->line.begin : n_};
       }
     }
   }
 
-  // The first line in [begin, end) that sets `key`, with the position of its
-  // first "=".
+  // A line in a section that sets a key, with the position of its first "=".
   struct KeyLine {
     LineSpan line;
     qsizetype equals;
   };
-  std::optional<KeyLine> FindKey(qsizetype begin, qsizetype end, const QString& key) const {
-    const QByteArray encoded = EncodeWtf8(key);
-    const bool ascii = IsAscii(encoded);
+
+  // Calls `visit(keyLine, nameBegin, nameEnd)` for every line in [begin, end)
+  // that sets a key, in order, until it returns true.
+  template <typename Visit>
+  void ForEachKeyLine(qsizetype begin, qsizetype end, Visit visit) const {
     qsizetype pos = begin;  // always a line start
     while (pos < end) {
       // Only lines with an "=" can set a key, so the others are skipped at
       // the speed of memchr.
       const auto* sign = static_cast<const char*>(std::memchr(p_ + pos, '=', size_t(end - pos)));
-      if (!sign) break;
+      if (!sign) return;
       const qsizetype equals = sign - p_;
       const LineSpan line = LineAt(LineStart(equals, pos));
       const qsizetype first = Trim(line.begin, line.textEnd).first;
       if (first < equals && p_[first] != ';' && p_[first] != '[') {
-        const qsizetype nameEnd = Trim(first, equals).second;
-        if (SameName(first, nameEnd, key, encoded, ascii)) return KeyLine{line, equals};
+        if (visit(KeyLine{line, equals}, first, Trim(first, equals).second)) return;
       }
       pos = line.next;
     }
-    return std::nullopt;
+  }
+
+  // The first line in [begin, end) that sets `key`.
+  std::optional<KeyLine> FindKey(qsizetype begin, qsizetype end, const QString& key) const {
+    const Wanted wanted(key);
+    std::optional<KeyLine> found;
+    ForEachKeyLine(begin, end, [&](const KeyLine& line, qsizetype nameBegin, qsizetype nameEnd) {
+      if (SameName(nameBegin, nameEnd, IsAscii(nameBegin, nameEnd), wanted)) found = line;
+      return found.has_value();
+    });
+    return found;
+  }
+
+  // The first line in [begin, end) for each of `keys`, in one pass.
+  std::vector<std::optional<KeyLine>> FindKeys(qsizetype begin, qsizetype end,
+                                               const QStringList& keys) const {
+    std::vector<Wanted> wanted;
+    for (const QString& key : keys) wanted.emplace_back(key);
+    std::vector<std::optional<KeyLine>> found(size_t(keys.size()));
+    size_t missing = found.size();
+    ForEachKeyLine(begin, end, [&](const KeyLine& line, qsizetype nameBegin, qsizetype nameEnd) {
+      const bool ascii = IsAscii(nameBegin, nameEnd);
+      for (size_t k = 0; k < wanted.size(); ++k) {
+        if (found[k] || !SameName(nameBegin, nameEnd, ascii, wanted[k])) continue;
+        found[k] = line;
+        --missing;
+      }
+      return missing == 0;
+    });
+    return found;
+  }
+
+  QString Value(const KeyLine& line) const {
+    const auto [begin, end] = Trim(line.equals + 1, line.line.textEnd);
+    return DecodeWtf8(QByteArray::fromRawData(p_ + begin, end - begin));
   }
 
   // The last line in (header, bodyEnd) whose text is more than blanks, or the
@@ -296,8 +346,19 @@ std::optional<QString> IniText::Find(const QByteArray& content, const QString& s
   if (!found) return std::nullopt;
   const auto line = scan.FindKey(found->header.next, found->bodyEnd, key);
   if (!line) return std::nullopt;
-  const auto [begin, end] = scan.Trim(line->equals + 1, line->line.textEnd);
-  return DecodeWtf8(QByteArray::fromRawData(scan.Data() + begin, end - begin));
+  return scan.Value(*line);
+}
+
+QList<std::optional<QString>> IniText::FindEach(const QByteArray& content, const QString& section,
+                                                const QStringList& keys) {
+  QList<std::optional<QString>> values(keys.size());
+  const Scan scan(content);
+  const auto found = scan.FindSection(section);
+  if (!found) return values;
+  const auto lines = scan.FindKeys(found->header.next, found->bodyEnd, keys);
+  for (qsizetype k = 0; k < keys.size(); ++k)
+    if (lines[size_t(k)]) values[k] = scan.Value(*lines[size_t(k)]);
+  return values;
 }
 
 QByteArray IniText::Assign(const QByteArray& content, const QString& section, const QString& key,
@@ -394,9 +455,17 @@ const QByteArray& TIniFile::Content() const {
   return content_;
 }
 
+void TIniFile::Prefetch(const QString& section, const QStringList& keys) const {
+  const QList<std::optional<QString>> values = IniText::FindEach(Content(), section, keys);
+  for (qsizetype k = 0; k < keys.size(); ++k) prefetched_[{section, keys[k]}] = values[k];
+}
+
 QString TIniFile::ReadString(const QString& section, const QString& key,
                              const QString& defaultValue) const {
-  const std::optional<QString> stored = IniText::Find(Content(), section, key);
+  const auto prefetched = prefetched_.find({section, key});
+  const std::optional<QString> stored = prefetched != prefetched_.end()
+                                            ? prefetched->second
+                                            : IniText::Find(Content(), section, key);
   if (!stored) return defaultValue;
   QString value = *stored;
   if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
@@ -444,6 +513,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
   if (!file.commit()) fail();
   content_ = std::move(updated);
   state_ = State::Loaded;
+  prefetched_.clear();
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int32_t value) {

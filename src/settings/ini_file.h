@@ -18,9 +18,13 @@
 // size.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <utility>
 
 QByteArray EncodeWtf8(const QString& text);
 // Bytes that are not WTF-8 read as U+FFFD.
@@ -31,6 +35,9 @@ namespace IniText {
 // The value of `key` in `section` as stored (blanks around it dropped), or
 // nothing when the key is missing. The first matching section and key count.
 std::optional<QString> Find(const QByteArray& content, const QString& section, const QString& key);
+// Find for each of `keys` in `section`, with one pass over the content.
+QList<std::optional<QString>> FindEach(const QByteArray& content, const QString& section,
+                                       const QStringList& keys);
 // `content` with `key` in `section` set to `value`: an existing key keeps its
 // line's place and spelling; a new key goes after the last entry of its
 // section; a missing section is added at the end. Every other line is kept
@@ -46,6 +53,11 @@ class TIniFile {
 
   explicit TIniFile(QString fileName) : fileName_(std::move(fileName)) {}
   const QString& FileName() const { return fileName_; }
+
+  // Looks up `keys` of `section` in one pass over the file; later reads of
+  // exactly these names take their values from it. Reading many keys of a
+  // large file then costs one pass rather than one per key.
+  void Prefetch(const QString& section, const QStringList& keys) const;
 
   QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
   int32_t ReadInteger(const QString& section, const QString& key, int32_t defaultValue) const;
@@ -67,4 +79,7 @@ class TIniFile {
   QString fileName_;
   mutable State state_ = State::NotLoaded;
   mutable QByteArray content_;
+  // Values found by Prefetch, by section and key as asked; emptied by every
+  // write.
+  mutable std::map<std::pair<QString, QString>, std::optional<QString>> prefetched_;
 };

@@ -29,6 +29,17 @@ QString WithoutTrailingControls(const QString& text) {
 void LoadSettings() {
   const TIniFile ini(IniPath);
   TMeterSettings& s = MeterSettings;
+  // One pass over each section rather than one per key: a settings file may
+  // be large, if only by accident.
+  ini.Prefetch(kInput, {QStringLiteral("Device Name"), QStringLiteral("Device"),
+                        QStringLiteral("Short Name")});
+  ini.Prefetch(kForm, {QStringLiteral("cal"), QStringLiteral("amber"), QStringLiteral("borderless"),
+                       QStringLiteral("password"), QStringLiteral("decay"), QStringLiteral("OnTop"),
+                       QStringLiteral("Stereo"), QStringLiteral("Locked"), QStringLiteral("TopColor"),
+                       QStringLiteral("BaseColor"), QStringLiteral("Blend"), QStringLiteral("left"),
+                       QStringLiteral("top"), QStringLiteral("size"), QStringLiteral("Blocks"),
+                       QStringLiteral("Vertical"), QStringLiteral("Graphic"), QStringLiteral("Hpos"),
+                       QStringLiteral("Vpos"), QStringLiteral("MeterSize")});
 
   s.DeviceName = ini.ReadString(kInput, QStringLiteral("Device Name"), QString());
   s.DeviceIndex = ini.ReadInteger(kInput, QStringLiteral("Device"), 0);

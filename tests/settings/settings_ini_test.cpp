@@ -164,6 +164,10 @@ TEST(IniText, AgreesWithTheLineByLineModel) {
     const std::string shown = content.toHex(' ').toStdString() + " / " + section.toStdString() +
                               " / " + key.toStdString();
     ASSERT_EQ(IniText::Find(content, section, key), line_model::Find(content, section, key)) << shown;
+    const QStringList several = {key, keys[random.bounded(int(std::size(keys)))], "cal", "Device"};
+    const QList<std::optional<QString>> each = IniText::FindEach(content, section, several);
+    for (qsizetype k = 0; k < several.size(); ++k)
+      ASSERT_EQ(each[k], line_model::Find(content, section, several[k])) << shown << " / " << k;
     ASSERT_EQ(IniText::Assign(content, section, key, value),
               line_model::Assign(content, section, key, value))
         << shown;
@@ -223,6 +227,18 @@ TEST_F(IniFileTest, WritesCreateTheFileAndKeepEverythingElse) {
   EXPECT_EQ(Read(), QByteArray("[Form]\nGraphic=/p/q.bmp\nTopColor=-16777216\nBlend=0\n\n"
                                "[Input]\nDevice=-1\n"));
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"voxa.ini"});
+}
+
+TEST_F(IniFileTest, PrefetchedValuesGiveWayToWrites) {
+  Write("[Form]\ncal=-2\n");
+  TIniFile ini(Path());
+  ini.Prefetch("Form", {"cal", "size"});
+  EXPECT_EQ(ini.ReadString("Form", "cal", "-4"), QStringLiteral("-2"));
+  EXPECT_EQ(ini.ReadInteger("Form", "size", 100), 100);
+  ini.WriteString("Form", "cal", "-7");
+  ini.WriteInteger("Form", "size", 50);
+  EXPECT_EQ(ini.ReadString("Form", "cal", "-4"), QStringLiteral("-7"));
+  EXPECT_EQ(ini.ReadInteger("Form", "size", 100), 50);
 }
 
 TEST_F(IniFileTest, WriteIntoMissingFolderFailsAndCreatesNothing) {
