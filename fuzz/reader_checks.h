@@ -152,6 +152,19 @@ inline std::string CheckSettings(const uint8_t* data, size_t size, const QString
     }
   }
 
+  // Several keys in one pass find what each finds alone.
+  {
+    QStringList keys = {in.key};
+    for (size_t k = 1; k <= 3; ++k)
+      keys << QString::fromLatin1(
+          kSettingNames[(size_t(in.content.size()) + 7 * k) % std::size(kSettingNames)].key);
+    const QList<std::optional<QString>> each = IniText::FindEach(in.content, in.section, keys);
+    for (qsizetype k = 0; k < keys.size(); ++k)
+      if (each[k] != IniText::Find(in.content, in.section, keys[k]))
+        return "FindEach gives " + Show(each[k]) + " for " + keys[k].toStdString() + " where Find gives " +
+               Show(IniText::Find(in.content, in.section, keys[k]));
+  }
+
   // The same file through TIniFile, as the program reads and writes it.
   const QString path = QDir(folder).filePath(QStringLiteral("voxa.ini"));
   {
