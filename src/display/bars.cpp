@@ -275,10 +275,29 @@ ShownMeter Current() {
 
 std::optional<ShownMeter> g_shown;
 
+// The drawing settings the frame was last drawn with. Blended and plain
+// segments lie on different rows, so after a switch the rows of the old mode
+// would stay until each segment changes state: the frame starts again from
+// black instead, as at start-up.
+struct FrameStyle {
+  bool blend, blocks;
+  uint32_t baseColor, topColor;
+  bool operator==(const FrameStyle&) const = default;
+};
+
+std::optional<FrameStyle> g_frameStyle;
+
+FrameStyle CurrentStyle() {
+  return {MeterSettings.Blend, MeterSettings.Blocks, MeterSettings.BaseColor, MeterSettings.TopColor};
+}
+
 }  // namespace
 
 void DrawMeter(int32_t peakL, int32_t peakR, int32_t peakM) {
   constexpr int32_t kHalf = kFrameWidth / 2;
+  if (g_frameStyle && *g_frameStyle != CurrentStyle())
+    FrameBitmap.FillRect(0, 0, FrameBitmap.Width(), FrameBitmap.Height(), kOpaque);
+  g_frameStyle = CurrentStyle();
   const bool frameIntact = FrameBitmap.Generation() == g_frameDrawn;
   g_frameChanged.clear();
   DrawColumnSegments(peakM / 3, kHalf - 20, frameIntact);

@@ -22,6 +22,9 @@ class WindowSystem {
   virtual ~WindowSystem() = default;
   // A top-level window (visible or hidden) whose title is exactly `title`.
   virtual NativeWindow FindWindow(const QString& title) = 0;
+  // The same search among other programs' windows alone: a window to sit on
+  // is never one of our own, even when it carries the title searched for.
+  virtual NativeWindow FindOtherWindow(const QString& title) = 0;
   // Outer rectangle, frame included, in screen pixels.
   virtual bool GetWindowRect(NativeWindow window, ScreenRect& rect) = 0;
   // Topmost or ordinary; only the stacking changes.

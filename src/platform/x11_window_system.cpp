@@ -44,6 +44,27 @@ constexpr int kDragPollMs = 8;
 
 constexpr const char* kPendingTopmost = "voxaPendingTopmost";
 
+// Pixels put straight onto a window never reach the toolkit's copy of it,
+// and the toolkit refills an uncovered part of the window from that copy
+// without painting: the part would show what was there before the direct
+// puts. So every exposure of such a window repaints it whole through the
+// toolkit, which then refills the uncovered part with what is current.
+class RepaintOnExpose : public QObject {
+ public:
+  RepaintOnExpose(QWindow* handle, QWidget* widget) : QObject(handle), widget_(widget) {
+    handle->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Expose && widget_) widget_->update();
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
+constexpr const char* kRepaintOnExpose = "voxaRepaintOnExpose";
+
 }  // namespace
 
 struct X11WindowSystem::Connection {
@@ -130,8 +151,26 @@ NativeWindow X11WindowSystem::FindWindow(const QString& title) {
   // names none of them in particular.
   if (title.isEmpty()) return 0;
   if (QWidget* own = OwnWindowTitled(title)) return NativeWindow(own->winId());
+  return SearchTopLevels(title, false);
+}
+
+NativeWindow X11WindowSystem::FindOtherWindow(const QString& title) {
+  if (title.isEmpty()) return 0;
+  return SearchTopLevels(title, true);
+}
+
+NativeWindow X11WindowSystem::SearchTopLevels(const QString& title, bool othersOnly) {
   if (!x_) return 0;
   xcb_connection_t* c = x_->c;
+  // Every window this program makes, Qt's hidden helpers included, takes its
+  // id from our connection's range.
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  const auto ours = [setup](xcb_window_t w) {
+    return (w & ~setup->resource_id_mask) == setup->resource_id_base;
+  };
+  const auto keep = [&](std::vector<xcb_window_t>& windows) {
+    if (othersOnly) std::erase_if(windows, ours);
+  };
 
   // Managed windows first, then the top-levels the window manager does not
   // list (hidden ones are withdrawn and sit directly under the root).
@@ -148,7 +187,9 @@ NativeWindow X11WindowSystem::FindWindow(const QString& title) {
   std::free(error);
   error = nullptr;
 
-  if (xcb_window_t found = x_->FirstTitled(clients, title)) {
+  std::vector<xcb_window_t> searched = clients;
+  keep(searched);
+  if (xcb_window_t found = x_->FirstTitled(searched, title)) {
     xcb_discard_reply(c, treeCookie.sequence);
     return found;
   }
@@ -164,6 +205,7 @@ NativeWindow X11WindowSystem::FindWindow(const QString& title) {
     std::free(tree);
   }
   std::free(error);
+  keep(others);
   return x_->FirstTitled(others, title);
 }
 
@@ -312,6 +354,13 @@ bool X11WindowSystem::PutImage(QWidget* window, const QImage& image, const QRect
   if (!x_ || !window || !window->isVisible() || area.isEmpty() ||
       image.format() != QImage::Format_RGB32 || !image.rect().contains(area))
     return false;
+  // Our pixels are the window's pixels only where the toolkit does not scale.
+  QWindow* handle = window->windowHandle();
+  if (!handle || handle->devicePixelRatio() != 1.0) return false;
+  if (!handle->property(kRepaintOnExpose).toBool()) {
+    new RepaintOnExpose(handle, window);
+    handle->setProperty(kRepaintOnExpose, true);
+  }
   xcb_connection_t* c = x_->c;
   const xcb_window_t id = xcb_window_t(window->winId());
   if (id != paintWindow_) {
