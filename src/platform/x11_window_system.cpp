@@ -44,27 +44,6 @@ constexpr int kDragPollMs = 8;
 
 constexpr const char* kPendingTopmost = "voxaPendingTopmost";
 
-// Pixels put straight onto a window never reach the toolkit's copy of it,
-// and the toolkit refills an uncovered part of the window from that copy
-// without painting: the part would show what was there before the direct
-// puts. So every exposure of such a window repaints it whole through the
-// toolkit, which then refills the uncovered part with what is current.
-class RepaintOnExpose : public QObject {
- public:
-  RepaintOnExpose(QWindow* handle, QWidget* widget) : QObject(handle), widget_(widget) {
-    handle->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Expose && widget_) widget_->update();
-    return false;
-  }
-
- private:
-  QPointer<QWidget> widget_;
-};
-
-constexpr const char* kRepaintOnExpose = "voxaRepaintOnExpose";
-
 }  // namespace
 
 struct X11WindowSystem::Connection {
@@ -354,13 +333,6 @@ bool X11WindowSystem::PutImage(QWidget* window, const QImage& image, const QRect
   if (!x_ || !window || !window->isVisible() || area.isEmpty() ||
       image.format() != QImage::Format_RGB32 || !image.rect().contains(area))
     return false;
-  // Our pixels are the window's pixels only where the toolkit does not scale.
-  QWindow* handle = window->windowHandle();
-  if (!handle || handle->devicePixelRatio() != 1.0) return false;
-  if (!handle->property(kRepaintOnExpose).toBool()) {
-    new RepaintOnExpose(handle, window);
-    handle->setProperty(kRepaintOnExpose, true);
-  }
   xcb_connection_t* c = x_->c;
   const xcb_window_t id = xcb_window_t(window->winId());
   if (id != paintWindow_) {
