@@ -93,8 +93,13 @@ TEST_F(MeterOnDesktop, SetupDialogOpensAboveAnAlwaysOnTopBorderlessMeterAndTakes
       return live::Run("xprop", {"-id", *meter, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
     })) << "the meter is not on top";
 
-    e2e::Xdotool({"mousemove", "--window", *meter, "100", "100", "click", "3"});
-    const auto dialog = e2e::WindowOf(program.Process().processId(), "Corvane Meter Setup");
+    // On the face of the meter, not its see-through corners; a large meter
+    // may still be settling when first clicked.
+    std::optional<QString> dialog;
+    for (int attempt = 0; attempt < 4 && !dialog; ++attempt) {
+      e2e::Xdotool({"mousemove", "--window", *meter, "400", "400", "click", "3"});
+      dialog = e2e::WindowOf(program.Process().processId(), "Corvane Meter Setup", 5000);
+    }
     ASSERT_TRUE(dialog) << "no setup dialog after a right click";
     EXPECT_TRUE(live::WaitUntil([&] {
       const QStringList order = Stacking();
@@ -104,6 +109,9 @@ TEST_F(MeterOnDesktop, SetupDialogOpensAboveAnAlwaysOnTopBorderlessMeterAndTakes
         << "focused: " << ActiveWindow().toStdString() << ", dialog " << dialog->toStdString();
     EXPECT_TRUE(live::Run("xprop", {"-id", *meter, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
 
+    // The meter takes no close request while its dialog is open.
+    live::Run("wmctrl", {"-i", "-c", *dialog});
+    ASSERT_TRUE(live::WaitUntil([&] { return !Stacking().contains(*dialog); }));
     ASSERT_TRUE(program.Close(20000));
   }
 }
