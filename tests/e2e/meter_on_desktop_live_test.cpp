@@ -147,7 +147,7 @@ class ServerResources {
 
 // At any text size or scale factor the meter is the same, pixel for pixel,
 // as at 96 dpi: its client size, where it opens and what it stores, where it
-// sits on a target window, and the segments it draws.
+// sits on a target window, the segments it draws, and its dialog's size.
 TEST_F(MeterOnDesktop, ScaledDesktopsShowTheMeterPixelForPixel) {
   struct Case {
     const char* name;
@@ -168,6 +168,7 @@ TEST_F(MeterOnDesktop, ScaledDesktopsShowTheMeterPixelForPixel) {
   e2e::Tone tone(0.3, 0.1);
   ASSERT_TRUE(tone.Play());
   const e2e::Expected expected = e2e::ExpectedColumns(tone.PeakLeft(), tone.PeakRight(), -4, true);
+  QSize unscaledDialog;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ServerResources resources;
@@ -187,6 +188,22 @@ TEST_F(MeterOnDesktop, ScaledDesktopsShowTheMeterPixelForPixel) {
     std::string seen;
     EXPECT_TRUE(e2e::WaitForColumns(*meter, kSurface, expected, seen))
         << "expected " << e2e::Describe(expected) << ", the screen shows " << seen;
+
+    // The setup dialog keeps its size in pixels.
+    std::optional<QString> dialog;
+    for (int attempt = 0; attempt < 4 && !dialog; ++attempt) {
+      e2e::Xdotool({"mousemove", "--window", *meter, "255", "300", "click", "3"});
+      dialog = e2e::WindowOf(program.Process().processId(), "Corvane Meter Setup", 5000);
+    }
+    ASSERT_TRUE(dialog) << "no setup dialog after a right click";
+    const QSize dialogSize = live::OuterRect(*dialog).size();
+    if (!unscaledDialog.isValid()) unscaledDialog = dialogSize;
+    EXPECT_EQ(dialogSize, unscaledDialog)
+        << dialogSize.width() << "x" << dialogSize.height() << " instead of " << unscaledDialog.width() << "x"
+        << unscaledDialog.height();
+    live::Run("wmctrl", {"-i", "-c", *dialog});
+    ASSERT_TRUE(live::WaitUntil([&] { return !Stacking().contains(*dialog); }));
+
     ASSERT_TRUE(program.Close(20000));
     const QString ini = program.ReadIni();
     EXPECT_EQ(e2e::IniValue(ini, "left"), "200") << ini.toStdString();
