@@ -1,5 +1,6 @@
-// The meter's window on a real X server: the drawing mode switched from the
-// setup dialog while blocks keep arriving, read back from screenshots.
+// The meter's window on a real X server, read back from screenshots: the
+// drawing mode switched from the setup dialog while blocks keep arriving, and
+// the window uncovered after another one passed over it, at several sizes.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -96,7 +97,7 @@ class MeterWindowLive : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  // A 400 x 400 picture of soft stripes at 100 %, the window at (100, 60).
+  // A 400 x 400 picture of soft stripes, the window at (100, 60).
   void ShowMeterWindow() {
     QImage picture(400, 400, QImage::Format_RGB32);
     for (int y = 0; y < 400; ++y)
@@ -140,6 +141,56 @@ TEST_F(MeterWindowLive, SwitchingBlendWhileRunningShowsAWholeFrameInTheNewMode) 
     expected = WholeFrame(peakL, peakR, peakM);
     EXPECT_TRUE(PollUntil([&] { return SameColours(ShownFrame(), expected); }, 2000))
         << "segments of the old mode are left on the screen";
+  }
+}
+
+// What the window shows is its whole display bitmap, pixel for pixel.
+bool ScreenShowsTheDisplay() {
+  const auto origin = ClientOrigin(Form1->winId());
+  if (!origin) return false;
+  const QImage& display = std::as_const(Form1->Image1->Bitmap()).Image();
+  const QSize client = Form1->size().boundedTo(display.size());
+  return SameColours(Screenshot().copy(QRect(*origin, client)), display.copy(QRect(QPoint(), client)));
+}
+
+TEST_F(MeterWindowLive, UncoveredWindowShowsTheCurrentFrameAtEverySize) {
+  struct Case {
+    bool borderless;
+    int percent, meterSize;
+  } const cases[] = {{false, 100, 100}, {true, 100, 100}, {true, 150, 50}, {false, 75, 137}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.borderless ? "borderless " : "bordered ") << c.percent << " % meter "
+                                    << c.meterSize);
+    TearDown();
+    SetUp();
+    MeterSettings.Borderless = c.borderless;
+    MeterSettings.WindowSizePercent = c.percent;
+    MeterSettings.MeterSize = c.meterSize;
+    ShowMeterWindow();
+    // Silence, then a steady sound whose segments keep their state.
+    DrawMeter(0, 0, 0);
+    ASSERT_TRUE(PollUntil(ScreenShowsTheDisplay));
+    for (int block = 0; block < 3; ++block) DrawMeter(300, 200, 450);
+    ASSERT_TRUE(PollUntil(ScreenShowsTheDisplay));
+
+    QProcess cover;
+    cover.start("xmessage", {"-title", "Voxa Cover", "-geometry", "700x700+0+0", "cover"});
+    ASSERT_TRUE(PollUntil([&] {
+      QProcess p;
+      p.start("xdotool", {"search", "--onlyvisible", "--name", "^Voxa Cover$"});
+      p.waitForFinished(10000);
+      return !p.readAllStandardOutput().trimmed().isEmpty();
+    }));
+    QThread::msleep(300);
+    cover.kill();
+    cover.waitForFinished(10000);
+    // The blocks go on at the same levels.
+    EXPECT_TRUE(PollUntil(
+        [] {
+          DrawMeter(300, 200, 450);
+          return ScreenShowsTheDisplay();
+        },
+        2000));
   }
 }
 
