@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 #include <QWindow>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "display/background.h"
 #include "display/bars.h"
 #include "display/image32.h"
+#include "e2e/meter_screen.h"
 #include "platform/platform.h"
 #include "platform/scripted_user_interface.h"
 #include "platform/scripted_wave_in.h"
@@ -28,13 +28,6 @@
 
 namespace {
 
-QImage Screenshot() {
-  QProcess p;
-  p.start("import", {"-window", "root", "png:-"});
-  p.waitForFinished(20000);
-  return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
-}
-
 bool PollUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
   QElapsedTimer t;
   t.start();
@@ -44,17 +37,6 @@ bool PollUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
     if (t.elapsed() > timeoutMs) return false;
     QThread::msleep(20);
   }
-}
-
-std::optional<QPoint> ClientOrigin(WId id) {
-  QProcess p;
-  p.start("xwininfo", {"-id", QString::number(id)});
-  p.waitForFinished(20000);
-  const QString info = QString::fromUtf8(p.readAllStandardOutput());
-  const auto x = QRegularExpression(R"(Absolute upper-left X:\s*(-?\d+))").match(info);
-  const auto y = QRegularExpression(R"(Absolute upper-left Y:\s*(-?\d+))").match(info);
-  if (!x.hasMatch() || !y.hasMatch()) return std::nullopt;
-  return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
 }
 
 // The frame as drawn from scratch for these levels in the current mode.
@@ -115,9 +97,9 @@ class MeterWindowLive : public ::testing::Test {
 
   // The meter's rectangle on the screen (one to one, centred on the picture).
   QImage ShownFrame() {
-    const auto origin = ClientOrigin(Form1->winId());
+    const auto origin = e2e::ClientOrigin(QString::number(Form1->winId()));
     if (!origin) return {};
-    return Screenshot().copy(QRect(*origin + QPoint(100, 55), QSize(200, 290)));
+    return e2e::Screenshot().copy(QRect(*origin + QPoint(100, 55), QSize(200, 290)));
   }
 
   ScriptedUserInterface ui_;
@@ -146,11 +128,11 @@ TEST_F(MeterWindowLive, SwitchingBlendWhileRunningShowsAWholeFrameInTheNewMode) 
 
 // What the window shows is its whole display bitmap, pixel for pixel.
 bool ScreenShowsTheDisplay() {
-  const auto origin = ClientOrigin(Form1->winId());
+  const auto origin = e2e::ClientOrigin(QString::number(Form1->winId()));
   if (!origin) return false;
   const QImage& display = std::as_const(Form1->Image1->Bitmap()).Image();
   const QSize client = Form1->size().boundedTo(display.size());
-  return SameColours(Screenshot().copy(QRect(*origin, client)), display.copy(QRect(QPoint(), client)));
+  return SameColours(e2e::Screenshot().copy(QRect(*origin, client)), display.copy(QRect(QPoint(), client)));
 }
 
 TEST_F(MeterWindowLive, UncoveredWindowShowsTheCurrentFrameAtEverySize) {

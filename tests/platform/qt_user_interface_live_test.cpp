@@ -18,15 +18,9 @@
 #include <functional>
 
 #include "platform/qt_user_interface.h"
+#include "support/live_desktop.h"
 
 namespace {
-
-QString Text(const QString& program, const QStringList& arguments) {
-  QProcess p;
-  p.start(program, arguments);
-  p.waitForFinished(20000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 bool PollUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
   QElapsedTimer t;
@@ -47,16 +41,16 @@ QList<qulonglong> Ids(const QString& text) {
 }
 
 // Bottom first.
-QList<qulonglong> Stacking() { return Ids(Text("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"})); }
+QList<qulonglong> Stacking() { return Ids(live::Run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"})); }
 
 qulonglong ActiveWindow() {
-  const QList<qulonglong> ids = Ids(Text("xprop", {"-root", "_NET_ACTIVE_WINDOW"}));
+  const QList<qulonglong> ids = Ids(live::Run("xprop", {"-root", "_NET_ACTIVE_WINDOW"}));
   return ids.isEmpty() ? 0 : ids.first();
 }
 
 int ClientWidth(qulonglong id) {
   const auto m = QRegularExpression(R"(Width:\s*(\d+))")
-                     .match(Text("xwininfo", {"-id", QString::number(id)}));
+                     .match(live::Run("xwininfo", {"-id", QString::number(id)}));
   return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
@@ -74,13 +68,13 @@ TEST(BoxesLive, AboveAnAlwaysOnTopMeterFocusedAndWideEnoughForTheirCaption) {
   meter.windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
   const qulonglong meterId = meter.winId();
   ASSERT_TRUE(PollUntil([&] {
-    return Text("xprop", {"-id", QString::number(meterId), "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
+    return live::Run("xprop", {"-id", QString::number(meterId), "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
   }));
   // Another program has the focus.
   QProcess other;
   other.start("xmessage", {"-title", "Voxa Focus Holder", "-geometry", "+1050+100", "focus"});
   ASSERT_TRUE(PollUntil([&] {
-    const QString found = Text("xdotool", {"search", "--name", "^Voxa Focus Holder$"}).trimmed();
+    const QString found = live::Run("xdotool", {"search", "--name", "^Voxa Focus Holder$"}).trimmed();
     return !found.isEmpty() && ActiveWindow() == found.section('\n', 0, 0).toULongLong();
   })) << "the other program never took the focus";
 
