@@ -11,8 +11,6 @@
 
 #include "display/background.h"
 #include "display/image32.h"
-#include "platform/platform.h"
-#include "platform/window_system.h"
 #include "settings/meter_settings.h"
 #include "shell/form1.h"
 #include "shell/placement.h"
@@ -197,9 +195,11 @@ void DrawColumn(int32_t level, int32_t x) { DrawColumnSegments(level, x, false);
 namespace {
 
 // Shows the part `area` of the frame (frame pixels) at the meter's place.
-// With `direct`, the changed pixels go straight onto the window where the
-// window system can do that, which costs far less than a repaint.
-void ShowFrameArea(const QRect& area, bool direct = false) {
+// The pixels go to the screen through the toolkit's repaint, never straight
+// onto the window: the toolkit refills an uncovered part of the window from
+// its own copy without painting, so pixels it never saw would come back as an
+// old frame after any other window passed over the meter.
+void ShowFrameArea(const QRect& area) {
   const int64_t meterSize = MeterSettings.MeterSize;
   // Only a hand-edited settings file holds a size of 0 or below: no meter.
   if (meterSize <= 0 || FrameBitmap.Width() != kFrameWidth ||
@@ -245,9 +245,7 @@ void ShowFrameArea(const QRect& area, bool direct = false) {
   } else {
     StretchFrame(target, x, y, w, h, clip);
   }
-  if (!direct || !Windows().PutImage(Form1, std::as_const(target).Image(), clip,
-                                     Form1->Image1->mapTo(Form1, clip.topLeft())))
-    Form1->Image1->Changed(clip);
+  Form1->Image1->Changed(clip);
   UpdateKeyColourMask(clip);
 }
 
@@ -275,10 +273,29 @@ ShownMeter Current() {
 
 std::optional<ShownMeter> g_shown;
 
+// The drawing settings the frame was last drawn with. Blended and plain
+// segments lie on different rows, so after a switch the rows of the old mode
+// would stay until each segment changes state: the frame starts again from
+// black instead, as at start-up.
+struct FrameStyle {
+  bool blend, blocks;
+  uint32_t baseColor, topColor;
+  bool operator==(const FrameStyle&) const = default;
+};
+
+std::optional<FrameStyle> g_frameStyle;
+
+FrameStyle CurrentStyle() {
+  return {MeterSettings.Blend, MeterSettings.Blocks, MeterSettings.BaseColor, MeterSettings.TopColor};
+}
+
 }  // namespace
 
 void DrawMeter(int32_t peakL, int32_t peakR, int32_t peakM) {
   constexpr int32_t kHalf = kFrameWidth / 2;
+  if (g_frameStyle && *g_frameStyle != CurrentStyle())
+    FrameBitmap.FillRect(0, 0, FrameBitmap.Width(), FrameBitmap.Height(), kOpaque);
+  g_frameStyle = CurrentStyle();
   const bool frameIntact = FrameBitmap.Generation() == g_frameDrawn;
   g_frameChanged.clear();
   DrawColumnSegments(peakM / 3, kHalf - 20, frameIntact);
@@ -288,7 +305,7 @@ void DrawMeter(int32_t peakL, int32_t peakR, int32_t peakM) {
   if (!frameIntact || !(g_shown && *g_shown == Current()))
     ShowFrame();
   else
-    for (const QRect& segment : g_frameChanged) ShowFrameArea(segment, true);
+    for (const QRect& segment : g_frameChanged) ShowFrameArea(segment);
   g_shown = Current();
   g_frameChanged.clear();
 }

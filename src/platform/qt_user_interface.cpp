@@ -6,24 +6,57 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-QWidget* Owner() { return QApplication::activeWindow(); }
+
+// A box belongs to the window the user is at: the open modal dialog, else
+// the active window, else the meter's own window. The window manager keeps a
+// box above the window it belongs to, also above one that stays on top, and
+// gives it the focus; a box that belongs to none may open underneath.
+QWidget* Owner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowType() == Qt::Window && w->isVisible()) return w;
+  return nullptr;
+}
+
+// Room in a title bar besides the caption: the window manager's icon and
+// buttons and the margins around them.
+constexpr int kTitleBarExtras = 120;
+
+// A box is as wide as its text, and the window manager cuts a longer caption
+// ("Corv…eter" over a short notice); the box is widened to show it whole, in
+// a bold title font.
+void FitCaption(QMessageBox& box) {
+  QFont font = box.font();
+  font.setBold(true);
+  const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 void QtUserInterface::MessageBox(const QString& text, const QString& caption) {
   QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, Owner());
+  FitCaption(box);
   box.exec();
 }
 
 void QtUserInterface::ErrorReport(const QString& text, const QString& caption) {
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, Owner());
+  FitCaption(box);
   box.exec();
 }
 

@@ -9,6 +9,13 @@ NativeWindow ScriptedWindowSystem::FindWindow(const QString& title) {
   return 0;
 }
 
+NativeWindow ScriptedWindowSystem::FindOtherWindow(const QString& title) {
+  Record(QStringLiteral("find other ") + title);
+  for (const auto& [id, w] : windows)
+    if (!w.own && w.title == title) return id;
+  return 0;
+}
+
 bool ScriptedWindowSystem::GetWindowRect(NativeWindow window, ScreenRect& rect) {
   auto it = windows.find(window);
   if (it == windows.end() || !it->second.rectReadable) return false;

@@ -16,9 +16,11 @@ class ScriptedWindowSystem : public WindowSystem {
     ScreenRect rect;
     bool rectReadable = true;
     bool topmost = false;
+    bool own = false;  // one of the program's own windows
   };
 
   NativeWindow FindWindow(const QString& title) override;
+  NativeWindow FindOtherWindow(const QString& title) override;
   bool GetWindowRect(NativeWindow window, ScreenRect& rect) override;
   void SetTopmost(NativeWindow window, bool topmost) override;
   void NormalizeTopMosts() override;
@@ -30,7 +32,9 @@ class ScriptedWindowSystem : public WindowSystem {
   void Remove(NativeWindow window) { windows.erase(window); }
 
   std::map<NativeWindow, Window> windows;
-  std::vector<QString> log;  // "find <title>", "topmost <id> <0|1>", "normalize", "restore", "drag"
+  // "find <title>", "find other <title>", "topmost <id> <0|1>", "normalize",
+  // "restore", "drag"
+  std::vector<QString> log;
   int dragDx = 0, dragDy = 0;  // how far DragMove moves the window
   // Runs after each entry joins the log (for tests that look at the program
   // at that moment).

@@ -22,6 +22,9 @@ class WindowSystem {
   virtual ~WindowSystem() = default;
   // A top-level window (visible or hidden) whose title is exactly `title`.
   virtual NativeWindow FindWindow(const QString& title) = 0;
+  // The same search among other programs' windows alone: a window to sit on
+  // is never one of our own, even when it carries the title searched for.
+  virtual NativeWindow FindOtherWindow(const QString& title) = 0;
   // Outer rectangle, frame included, in screen pixels.
   virtual bool GetWindowRect(NativeWindow window, ScreenRect& rect) = 0;
   // Topmost or ordinary; only the stacking changes.
@@ -35,7 +38,9 @@ class WindowSystem {
   // Puts the `area` of a 32-bit `image` straight onto the visible top-level
   // `window`, its top-left corner at `at` in the window's client area,
   // without a repaint through the toolkit. False when that is not possible
-  // here; the caller then repaints the usual way.
+  // here; the caller then repaints the usual way. The toolkit never sees
+  // these pixels and refills an uncovered part of the window from its own
+  // copy, so the meter does not draw this way.
   virtual bool PutImage(QWidget* window, const QImage& image, const QRect& area, const QPoint& at) {
     (void)window, (void)image, (void)area, (void)at;
     return false;

@@ -130,8 +130,26 @@ NativeWindow X11WindowSystem::FindWindow(const QString& title) {
   // names none of them in particular.
   if (title.isEmpty()) return 0;
   if (QWidget* own = OwnWindowTitled(title)) return NativeWindow(own->winId());
+  return SearchTopLevels(title, false);
+}
+
+NativeWindow X11WindowSystem::FindOtherWindow(const QString& title) {
+  if (title.isEmpty()) return 0;
+  return SearchTopLevels(title, true);
+}
+
+NativeWindow X11WindowSystem::SearchTopLevels(const QString& title, bool othersOnly) {
   if (!x_) return 0;
   xcb_connection_t* c = x_->c;
+  // Every window this program makes, Qt's hidden helpers included, takes its
+  // id from our connection's range.
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  const auto ours = [setup](xcb_window_t w) {
+    return (w & ~setup->resource_id_mask) == setup->resource_id_base;
+  };
+  const auto keep = [&](std::vector<xcb_window_t>& windows) {
+    if (othersOnly) std::erase_if(windows, ours);
+  };
 
   // Managed windows first, then the top-levels the window manager does not
   // list (hidden ones are withdrawn and sit directly under the root).
@@ -148,7 +166,9 @@ NativeWindow X11WindowSystem::FindWindow(const QString& title) {
   std::free(error);
   error = nullptr;
 
-  if (xcb_window_t found = x_->FirstTitled(clients, title)) {
+  std::vector<xcb_window_t> searched = clients;
+  keep(searched);
+  if (xcb_window_t found = x_->FirstTitled(searched, title)) {
     xcb_discard_reply(c, treeCookie.sequence);
     return found;
   }
@@ -164,6 +184,7 @@ NativeWindow X11WindowSystem::FindWindow(const QString& title) {
     std::free(tree);
   }
   std::free(error);
+  keep(others);
   return x_->FirstTitled(others, title);
 }
 

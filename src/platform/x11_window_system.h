@@ -18,6 +18,7 @@ class X11WindowSystem : public WindowSystem {
   ~X11WindowSystem() override;
 
   NativeWindow FindWindow(const QString& title) override;
+  NativeWindow FindOtherWindow(const QString& title) override;
   bool GetWindowRect(NativeWindow window, ScreenRect& rect) override;
   void SetTopmost(NativeWindow window, bool topmost) override;
   void NormalizeTopMosts() override;
@@ -26,6 +27,8 @@ class X11WindowSystem : public WindowSystem {
   bool PutImage(QWidget* window, const QImage& image, const QRect& area, const QPoint& at) override;
 
  private:
+  NativeWindow SearchTopLevels(const QString& title, bool othersOnly);
+
   struct Connection;
   std::unique_ptr<Connection> x_;
   int normalizeDepth_ = 0;

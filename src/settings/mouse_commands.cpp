@@ -1,5 +1,7 @@
 // The main window's mouse commands: the left button drags the window, the
 // right button runs the setup dialog.
+#include <QWindow>
+
 #include "audio/capture.h"
 #include "display/background.h"
 #include "platform/platform.h"
@@ -81,6 +83,11 @@ void RunSetupDialog() {
     Form2->LockSet->setChecked(true);
     Form2->Panel2->setEnabled(false);
   }
+  // The dialog belongs to the meter, so the window manager keeps it above
+  // the meter, also above one that stays on top, and gives it the focus.
+  // Without this it would belong to a hidden helper window of the toolkit.
+  Form2->winId();
+  if (QWindow* dialog = Form2->windowHandle()) dialog->setTransientParent(Form1->windowHandle());
   // The modal loop keeps delivering the capture's blocks: the meter moves on
   // behind the dialog and shows every live change.
   if (Form2->exec() == QDialog::Accepted) {

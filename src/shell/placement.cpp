@@ -107,7 +107,9 @@ void UpdateCaption() { Form1->setWindowTitle(CaptionText()); }
 
 void AttachToTargetWindow() {
   if (TargetWindowTitle.isEmpty()) return;
-  const NativeWindow target = Windows().FindWindow(TargetWindowTitle);
+  // The meter never sits on itself: a target title equal to its own caption
+  // would glue it to its own corner and creep by the offsets on every block.
+  const NativeWindow target = Windows().FindOtherWindow(TargetWindowTitle);
   if (!target) return;
   ScreenRect rect;
   if (!Windows().GetWindowRect(target, rect)) return;

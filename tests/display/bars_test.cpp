@@ -127,6 +127,38 @@ TEST_F(BarsTest, AnUnchangedMeterIsNotDrawnAgainUntilSomethingCoversIt) {
   EXPECT_EQ(At(DisplayFixture::Surface(), 80, 145), 0x00FF00u);
 }
 
+TEST_F(BarsTest, ChangingTheDrawingModeRedrawsTheWholeFrame) {
+  // The next buffer after a change in the dialog shows every segment in the
+  // new mode, exactly as a frame drawn from scratch, also at steady levels.
+  struct Case {
+    const char* change;
+    void (*apply)();
+  } cases[] = {
+      {"blended to plain", [] { MeterSettings.Blend = false; }},
+      {"plain to blended", [] { MeterSettings.Blend = true; }},
+      {"base colour", [] { MeterSettings.BaseColor = 0xFF00A0FF; }},
+      {"top colour", [] { MeterSettings.TopColor = 0xFFFFFF00; }},
+      {"blocks", [] { MeterSettings.Blocks = !MeterSettings.Blocks; }},
+  };
+  Surface(200, 290);
+  const int levels[][3] = {{510, 300, 400}, {150, 60, 90}};
+  for (const auto& c : cases) {
+    for (const auto& l : levels) DrawMeter(l[0], l[1], l[2]);
+    c.apply();
+    DrawMeter(150, 60, 90);
+    TBitmap32 whole;
+    whole.SetSize(200, 290);
+    std::swap(whole, FrameBitmap);
+    DrawColumn(90 / 3, 80);
+    DrawColumn(150 / 3 - 20, 16);
+    DrawColumn(60 / 3 - 20, 144);
+    std::swap(whole, FrameBitmap);
+    ASSERT_EQ(FrameBitmap.Image(), whole.Image()) << c.change;
+    const QImage shown = DisplayFixture::Surface().Image().copy(0, 0, 200, 290);
+    ASSERT_EQ(shown, whole.Image()) << c.change << ": the display";
+  }
+}
+
 TEST_F(BarsTest, MetersDrawnPieceByPieceMatchAWholeFrame) {
   // Between buffers only the segments that changed are drawn and shown; what
   // is on the display must still be exactly the whole frame, at any scale.

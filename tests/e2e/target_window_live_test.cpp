@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QThread>
 
 #include "e2e/meter_screen.h"
 #include "support/live_desktop.h"
@@ -91,6 +92,48 @@ TEST_F(TargetWindow, MeterSitsOnItsTargetFollowsItAndStoresThePlaceItLeft) {
       .replace("top=50\n", "top=400\n")
       .replace("size=10\n", "size=30\n");
   EXPECT_EQ(program.ReadIni().toStdString(), expected.toStdString());
+}
+
+// Titles that Qt would take for its own options reach the program whole, and
+// so do the offsets after them.
+TEST_F(TargetWindow, TitlesThatLookLikeToolkitOptionsAreFound) {
+  for (const char* title : {"-title", "-display"}) {
+    SCOPED_TRACE(title);
+    target_.start(QStringLiteral("xmessage"), {"-title", title, "-geometry", "+300+250", "the target"});
+    ASSERT_TRUE(target_.waitForStarted(10000));
+    const auto target = live::WaitForWindow(title, 20000);
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(live::WaitUntil([&] { return live::OuterRect(*target).topLeft() == QPoint(300, 250); }));
+
+    live::Program program;
+    program.Start({title, "10", "-20"});
+    const auto meter = e2e::WindowOf(program.Process().processId(), "VOXA");
+    ASSERT_TRUE(meter);
+    EXPECT_TRUE(live::WaitUntil([&] { return live::OuterRect(*meter).topLeft() == QPoint(310, 230); }, 15000))
+        << "meter at " << live::OuterRect(*meter).x() << "," << live::OuterRect(*meter).y();
+    ASSERT_TRUE(program.Close(20000));
+    target_.kill();
+    target_.waitForFinished(10000);
+  }
+}
+
+// A target title equal to the meter's own caption names no target: the
+// meter stays where it was stored, block after block, and stores that place.
+TEST_F(TargetWindow, MeterNeverSitsOnItself) {
+  live::Program program;
+  program.WriteIni("[Form]\nleft=200\ntop=150\n");
+  program.Start({"VOXA", "10", "-20"});
+  const auto meter = e2e::WindowOf(program.Process().processId(), "VOXA");
+  ASSERT_TRUE(meter);
+  ASSERT_TRUE(live::WaitUntil([&] { return live::OuterRect(*meter).topLeft() == QPoint(200, 150); }, 15000))
+      << "meter at " << live::OuterRect(*meter).x() << "," << live::OuterRect(*meter).y();
+  // About 60 blocks later it has not crept.
+  QThread::msleep(2000);
+  EXPECT_EQ(live::OuterRect(*meter).topLeft(), QPoint(200, 150));
+  ASSERT_TRUE(program.Close(20000));
+  const QString ini = program.ReadIni();
+  EXPECT_EQ(e2e::IniValue(ini, "left"), "200") << ini.toStdString();
+  EXPECT_EQ(e2e::IniValue(ini, "top"), "150") << ini.toStdString();
 }
 
 }  // namespace

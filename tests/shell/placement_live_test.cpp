@@ -160,6 +160,13 @@ TEST_F(LiveWindowsTest, FindsTopLevelWindowsByExactTitle) {
   // Our own window, before it is ever shown.
   Form1->setWindowTitle("Voxa Own Meter");
   EXPECT_EQ(Windows().FindWindow("Voxa Own Meter"), NativeWindow(Form1->winId()));
+
+  // A window to sit on is never our own, shown or not.
+  EXPECT_EQ(Windows().FindOtherWindow("Voxa Own Meter"), 0u);
+  Form1->show();
+  ASSERT_TRUE(PollUntil([&] { return ServerOuterCorner(Form1->winId()).has_value(); }));
+  EXPECT_EQ(Windows().FindOtherWindow("Voxa Own Meter"), 0u);
+  EXPECT_EQ(Windows().FindOtherWindow("Voxa Target Two"), two);
 }
 
 TEST_F(LiveWindowsTest, WindowRectIsTheOuterFrame) {

@@ -84,6 +84,25 @@ TEST_F(PlacementTest, AttachesAtTheOffsetsAndFollowsTheTarget) {
   EXPECT_EQ(MeterSettings.FormLeft, -30);
 }
 
+TEST_F(PlacementTest, NeverSitsOnItsOwnWindow) {
+  TargetWindowTitle = "VOXA";
+  TargetOffsetX = 10;
+  TargetOffsetY = -20;
+  Form1->move(50, 60);
+  MeterSettings.FormLeft = 50;
+  MeterSettings.FormTop = 60;
+  windows.windows[windows.Add("VOXA", {50, 60, 560, 600})].own = true;
+  for (int block = 0; block < 3; ++block) AttachToTargetWindow();
+  EXPECT_EQ(Form1->pos(), QPoint(50, 60));
+  EXPECT_EQ(MeterSettings.FormLeft, 50);
+  EXPECT_EQ(MeterSettings.FormTop, 60);
+
+  // Another program's window of that title is a target like any other.
+  windows.Add("VOXA", {300, 200, 700, 500});
+  AttachToTargetWindow();
+  EXPECT_EQ(Form1->pos(), QPoint(310, 180));
+}
+
 TEST_F(PlacementTest, NoTargetTitleLooksNothingUp) {
   windows.Add("", {300, 200, 700, 500});
   Form1->move(50, 60);

@@ -73,10 +73,11 @@ QString Program::ReadIni() const {
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void Program::Start(const QStringList& arguments) {
+void Program::Start(const QStringList& arguments, const QStringList& environment) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_CONFIG_HOME", ConfigHome());
   env.remove("QT_QPA_PLATFORM");
+  for (const QString& entry : environment) env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
   process_.setProcessEnvironment(env);
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.start(QStringLiteral(VOXA_BUILD_DIR "/voxa"), arguments);

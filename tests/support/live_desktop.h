@@ -40,7 +40,8 @@ class Program {
   QString IniFile() const { return SettingsDir() + "/voxa.ini"; }
   void WriteIni(const QString& content);
   QString ReadIni() const;
-  void Start(const QStringList& arguments = {});
+  // `environment` adds "NAME=value" entries to the program's environment.
+  void Start(const QStringList& arguments = {}, const QStringList& environment = {});
   // Asks the window to close and waits for the process to end.
   bool Close(int timeoutMs = 10000);
   QProcess& Process() { return process_; }

@@ -1,0 +1,179 @@
+// The meter's window on a real X server, read back from screenshots: the
+// drawing mode switched from the setup dialog while blocks keep arriving, and
+// the window uncovered after another one passed over it, at several sizes.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+#include "display/background.h"
+#include "display/bars.h"
+#include "display/image32.h"
+#include "e2e/meter_screen.h"
+#include "platform/platform.h"
+#include "platform/scripted_user_interface.h"
+#include "platform/scripted_wave_in.h"
+#include "platform/window_system.h"
+#include "settings/form2.h"
+#include "settings/meter_settings.h"
+#include "shell/form1.h"
+#include "shell/globals.h"
+#include "shell/placement.h"
+
+namespace {
+
+bool PollUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+  QElapsedTimer t;
+  t.start();
+  while (true) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (done()) return true;
+    if (t.elapsed() > timeoutMs) return false;
+    QThread::msleep(20);
+  }
+}
+
+// The frame as drawn from scratch for these levels in the current mode.
+QImage WholeFrame(int32_t peakL, int32_t peakR, int32_t peakM) {
+  TBitmap32 whole;
+  whole.SetSize(200, 290);
+  std::swap(whole, FrameBitmap);
+  DrawColumn(peakM / 3, 80);
+  DrawColumn(peakL / 3 - 20, 16);
+  DrawColumn(peakR / 3 - 20, 144);
+  std::swap(whole, FrameBitmap);
+  return whole.Image().copy();
+}
+
+// Red, green and blue alike in every pixel; the display ignores alpha.
+bool SameColours(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return false;
+  return true;
+}
+
+class MeterWindowLive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs DISPLAY: run under scripts/test";
+    system_ = CreateSystemWindows();
+    InstallPlatform(&ui_, &wave_, system_.get());
+    MeterSettings = TMeterSettings{};
+    TargetWindowTitle.clear();
+    Form1 = new TForm1;
+    Form2 = new TForm2;
+  }
+  void TearDown() override {
+    delete Form2;
+    Form2 = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+    QCoreApplication::processEvents();
+  }
+
+  // A 400 x 400 picture of soft stripes, the window at (100, 60).
+  void ShowMeterWindow() {
+    QImage picture(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 400; ++x) picture.setPixel(x, y, qRgb(40 + x / 4, 90, 60 + y / 4));
+    BackgroundBitmap.Assign(picture);
+    ImageWidth = ImageHeight = 400;
+    MeterSettings.FormLeft = 100;
+    MeterSettings.FormTop = 60;
+    ApplyFrame();
+    ApplyWindowGeometry();
+    ShowBackground();
+    Form1->show();
+    ASSERT_TRUE(PollUntil([] { return Form1->windowHandle() && Form1->windowHandle()->isExposed(); }));
+  }
+
+  // The meter's rectangle on the screen (one to one, centred on the picture).
+  QImage ShownFrame() {
+    const auto origin = e2e::ClientOrigin(QString::number(Form1->winId()));
+    if (!origin) return {};
+    return e2e::Screenshot().copy(QRect(*origin + QPoint(100, 55), QSize(200, 290)));
+  }
+
+  ScriptedUserInterface ui_;
+  ScriptedWaveIn wave_;
+  std::unique_ptr<WindowSystem> system_;
+};
+
+TEST_F(MeterWindowLive, SwitchingBlendWhileRunningShowsAWholeFrameInTheNewMode) {
+  ShowMeterWindow();
+  Form2->blended->setChecked(MeterSettings.Blend);  // as the dialog is filled
+  const int32_t peakL = 150, peakR = 60, peakM = 390;
+  for (int block = 0; block < 3; ++block) DrawMeter(peakL, peakR, peakM);
+  QImage expected = WholeFrame(peakL, peakR, peakM);
+  ASSERT_TRUE(PollUntil([&] { return SameColours(ShownFrame(), expected); })) << "the blended meter never showed";
+
+  for (bool blend : {false, true}) {
+    SCOPED_TRACE(blend ? "to blended" : "to plain");
+    Form2->blended->setChecked(blend);  // the dialog's "Blend" box, live
+    ASSERT_EQ(MeterSettings.Blend, blend);
+    DrawMeter(peakL, peakR, peakM);  // the next block
+    expected = WholeFrame(peakL, peakR, peakM);
+    EXPECT_TRUE(PollUntil([&] { return SameColours(ShownFrame(), expected); }, 2000))
+        << "segments of the old mode are left on the screen";
+  }
+}
+
+// What the window shows is its whole display bitmap, pixel for pixel.
+bool ScreenShowsTheDisplay() {
+  const auto origin = e2e::ClientOrigin(QString::number(Form1->winId()));
+  if (!origin) return false;
+  const QImage& display = std::as_const(Form1->Image1->Bitmap()).Image();
+  const QSize client = Form1->size().boundedTo(display.size());
+  return SameColours(e2e::Screenshot().copy(QRect(*origin, client)), display.copy(QRect(QPoint(), client)));
+}
+
+TEST_F(MeterWindowLive, UncoveredWindowShowsTheCurrentFrameAtEverySize) {
+  struct Case {
+    bool borderless;
+    int percent, meterSize;
+  } const cases[] = {{false, 100, 100}, {true, 100, 100}, {true, 150, 50}, {false, 75, 137}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.borderless ? "borderless " : "bordered ") << c.percent << " % meter "
+                                    << c.meterSize);
+    TearDown();
+    SetUp();
+    MeterSettings.Borderless = c.borderless;
+    MeterSettings.WindowSizePercent = c.percent;
+    MeterSettings.MeterSize = c.meterSize;
+    ShowMeterWindow();
+    // Silence, then a steady sound whose segments keep their state.
+    DrawMeter(0, 0, 0);
+    ASSERT_TRUE(PollUntil(ScreenShowsTheDisplay));
+    for (int block = 0; block < 3; ++block) DrawMeter(300, 200, 450);
+    ASSERT_TRUE(PollUntil(ScreenShowsTheDisplay));
+
+    QProcess cover;
+    cover.start("xmessage", {"-title", "Voxa Cover", "-geometry", "700x700+0+0", "cover"});
+    ASSERT_TRUE(PollUntil([&] {
+      QProcess p;
+      p.start("xdotool", {"search", "--onlyvisible", "--name", "^Voxa Cover$"});
+      p.waitForFinished(10000);
+      return !p.readAllStandardOutput().trimmed().isEmpty();
+    }));
+    QThread::msleep(300);
+    cover.kill();
+    cover.waitForFinished(10000);
+    // The blocks go on at the same levels.
+    EXPECT_TRUE(PollUntil(
+        [] {
+          DrawMeter(300, 200, 450);
+          return ScreenShowsTheDisplay();
+        },
+        2000));
+  }
+}
+
+}  // namespace
