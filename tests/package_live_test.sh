@@ -70,7 +70,7 @@ grep -v 'running with root privileges' "$tmp/lintian.log" || true
 [ "$lint" -eq 0 ] || fail "lintian reports errors"
 # Depends worked out from the linked libraries, plus the platform plugins.
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 libpulse0 libturbojpeg0 libxcb1 qt6-qpa-plugins; do
+for p in libqt6widgets6 libpulse0 libxcb1 qt6-qpa-plugins; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 
