@@ -2,20 +2,24 @@
 # Installs the Debian packages a set-up needs, if any is missing.
 #   deps.sh run    to build and start the meter
 #   deps.sh test   to build and run every test
+#   deps.sh package   to build the .deb
 set -euo pipefail
 
 build=(build-essential pkg-config cmake qt6-base-dev qt6-qpa-plugins libpulse-dev
        libturbojpeg0-dev libxcb1-dev libxcb-ewmh-dev libxcb-shape0-dev fonts-liberation
        libgtest-dev libgmock-dev libbenchmark-dev)
 run=(pulseaudio-utils)
+# CPack's dependency scan (dpkg-shlibdeps) needs file to find the binaries.
+package=(file)
 test=(xvfb openbox x11-utils x11-xserver-utils xdotool imagemagick pulseaudio
-      pulseaudio-utils sox xauth wmctrl)
+      pulseaudio-utils sox xauth wmctrl "${package[@]}" lintian)
 
 want=("${build[@]}")
 case "${1:-run}" in
   run) want+=("${run[@]}") ;;
   test) want+=("${test[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  package) want+=("${package[@]}") ;;
+  *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -7,6 +7,7 @@
 
 #include "audio/levels.h"
 #include "display/bars.h"
+#include "platform/device_names.h"
 #include "platform/platform.h"
 #include "platform/user_interface.h"
 #include "settings/meter_settings.h"
@@ -62,16 +63,6 @@ void QueueBlock(const QueueErrors& errors) {
     ReleaseBlock(header);
     EndWith(QString::fromLatin1(errors.add), errors.caption);
   }
-}
-
-QString CleanDeviceName(QString name) {
-  // A product name is a fixed field of 32 units, cut at its first NUL.
-  const qsizetype nul = name.indexOf(QChar(u'\0'));
-  if (nul >= 0) name.truncate(nul);
-  name.truncate(32);
-  while (!name.isEmpty() && (name.back() == u' ' || name.back().category() == QChar::Other_Control))
-    name.chop(1);
-  return name;
 }
 
 QStringList DeviceNames(unsigned count) {

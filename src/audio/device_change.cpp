@@ -6,7 +6,7 @@
 
 void TForm2::FormClose() {
   const int selected = ComboBox1->currentIndex();
-  // Text typed into the list selects no device: keep the one in use.
+  // An empty list selects no device: keep the one in use.
   if (selected < 0) return;
   if (selected != MeterSettings.DeviceIndex) {
     MeterSettings.DeviceIndex = selected;

@@ -14,13 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_names.h"
 #include "platform/platform.h"
 
 namespace {
 constexpr int kTimeoutMs = 5000;
 constexpr uint32_t kFragmentBytes = 5808;
-// A product name is a field of 32 UTF-16 units with its closing NUL.
-constexpr qsizetype kNameUnits = 31;
 
 class Locked {
  public:
@@ -36,16 +35,6 @@ class Locked {
 bool SupportedFormat(const WaveFormat& f) {
   return f.wFormatTag == 1 && f.nChannels == 2 && f.nSamplesPerSec == 44100 &&
          f.wBitsPerSample == 16 && f.nBlockAlign == 4 && f.nAvgBytesPerSec == 176400;
-}
-
-QString ProductName(const char* description) {
-  QString name = QString::fromUtf8(description);
-  if (name.size() > kNameUnits) {
-    name.truncate(kNameUnits);
-    // Half a surrogate pair would name no character.
-    if (name.back().isHighSurrogate()) name.chop(1);
-  }
-  return name;
 }
 }  // namespace
 
@@ -168,7 +157,7 @@ struct PulseWaveIn::Impl {
         [](pa_context*, const pa_source_info* i, int eol, void* data) {
           auto* l = static_cast<Listing*>(data);
           if (eol == 0 && i)
-            l->all.push_back({i->name, ProductName(i->description ? i->description : i->name)});
+            l->all.push_back({i->name, QString::fromUtf8(i->description ? i->description : "")});
           else
             Signal(l->self);
         },
@@ -179,6 +168,12 @@ struct PulseWaveIn::Impl {
     if (haveInfo)
       std::stable_partition(listing.all.begin(), listing.all.end(),
                             [&](const Source& s) { return s.name == listing.defaultSource; });
+    // The whole description names the device; sources that share one are
+    // told apart by their own names.
+    std::vector<SourceLabel> labels;
+    for (const Source& s : listing.all) labels.push_back({s.product, QString::fromStdString(s.name)});
+    const QStringList names = DistinctDeviceNames(labels);
+    for (size_t i = 0; i < listing.all.size(); ++i) listing.all[i].product = names[qsizetype(i)];
     sources = std::move(listing.all);
   }
 

@@ -7,7 +7,7 @@
 unsigned ScriptedWaveIn::GetNumDevs() { return static_cast<unsigned>(devices.size()); }
 
 QString ScriptedWaveIn::GetDevName(unsigned id) {
-  return id < static_cast<unsigned>(devices.size()) ? devices[id].left(31) : QString();
+  return id < static_cast<unsigned>(devices.size()) ? devices[id] : QString();
 }
 
 int ScriptedWaveIn::Query(unsigned id, const WaveFormat&) {

@@ -60,7 +60,7 @@ class WaveIn {
  public:
   virtual ~WaveIn() = default;
   virtual unsigned GetNumDevs() = 0;
-  // The device's product name: at most 32 UTF-16 units, up to the first NUL.
+  // The device's name as users know it, whole.
   virtual QString GetDevName(unsigned id) = 0;
   virtual int Query(unsigned id, const WaveFormat& format) = 0;
   virtual int Open(WaveHandle& handle, unsigned id, const WaveFormat& format, QObject* receiver) = 0;

@@ -64,14 +64,32 @@ class TLabel : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// A check box with its caption left of the box, clickable over its whole
-// place.
+// A check box with its caption left of the box, the caption starting at the
+// control's left edge; clickable over its whole place.
 class TCheckBox : public QCheckBox {
  public:
   TCheckBox(const QString& text, QWidget* parent);
 
  protected:
   bool hitButton(const QPoint& pos) const override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A drop-down list: the closed box shows the selected entry whole, or cut
+// short with "…" when it is wider than the box; the open list is as wide as
+// its longest entry, however narrow the box.
+class TComboBox : public QComboBox {
+ public:
+  explicit TComboBox(QWidget* parent);
+  // The text the closed box shows.
+  QString ShownText() const;
+  void showPopup() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QRect TextRect() const;
 };
 
 // An up-down bound to a buddy edit box: range, position and step; a click on
@@ -166,7 +184,7 @@ class TForm2 : public QDialog {
   QLabel* Label17;
   QLabel* Label20;
   // Panel5: input
-  QComboBox* ComboBox1;
+  TComboBox* ComboBox1;
   QLineEdit* Edit4;
   QRadioButton* RadioButton1;
   QRadioButton* RadioButton2;

@@ -2,6 +2,7 @@
 // them change the meter at once, while the dialog is still open.
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -58,8 +59,13 @@ void TForm2::Button2Click() {
 
 void TForm2::Button3Click() {
   const QString path = ExeFolder + QStringLiteral("/Help/index.html");
-  if (!UI().ShellOpen(path))
-    UI().MessageBox(QStringLiteral("Help not found - ") + path, QStringLiteral(" VOXA Meter Error"));
+  if (UI().ShellOpen(path)) return;
+  // A page that is there but that no program could open is not "not found":
+  // the user needs to know where it is to open it some other way.
+  const QString text = QFileInfo(path).isFile()
+                           ? QStringLiteral("No program was found to open the help page - ") + path
+                           : QStringLiteral("Help not found - ") + path;
+  UI().MessageBox(text, QStringLiteral(" VOXA Meter Error"));
 }
 
 void TForm2::Button4Click() {
@@ -159,6 +165,8 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
       // Delete and the like stay with the box.
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->text().isEmpty() || key->key() == Qt::Key_Delete) break;
+      // Tab and Shift+Tab move the focus on; they type nothing into a box.
+      if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) break;
       const QChar typed = key->text().front();
       bool take = true;
       if (watched == Edit1) take = Edit1KeyPress(typed);

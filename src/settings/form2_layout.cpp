@@ -6,7 +6,11 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QAbstractItemView>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include "settings/form2.h"
@@ -134,6 +138,68 @@ TCheckBox::TCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, par
 }
 
 bool TCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+void TCheckBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  // Right to left puts the box at the right end; the caption, which the
+  // style would push against the box, keeps to the left edge instead.
+  QStyleOptionButton box = option;
+  box.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+  painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, box);
+  QStyleOptionButton caption = option;
+  caption.rect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+  caption.rect.moveLeft(0);
+  caption.direction = Qt::LeftToRight;
+  painter.drawControl(QStyle::CE_CheckBoxLabel, caption);
+  if (option.state & QStyle::State_HasFocus) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = style()->subElementRect(QStyle::SE_CheckBoxFocusRect, &option, this);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+  }
+}
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {}
+
+QRect TComboBox::TextRect() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  // The style draws the label one pixel in from each side of the field.
+  return style()
+      ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+      .adjusted(1, 0, -1, 0);
+}
+
+QString TComboBox::ShownText() const {
+  const QString text = currentIndex() < 0 ? placeholderText() : currentText();
+  return fontMetrics().elidedText(text, Qt::ElideRight, TextRect().width());
+}
+
+void TComboBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  if (currentIndex() < 0) option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+  // A name wider than the box keeps its beginning and ends in "…".
+  option.currentText = ShownText();
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void TComboBox::showPopup() {
+  QAbstractItemView* list = view();
+  int widest = 0;
+  const QFontMetrics metrics(list->font());
+  for (int i = 0; i < count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+  // Room for the item's margins, the list's frame and a scroll bar.
+  const int extra = 4 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) +
+                    2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() + 8;
+  list->setMinimumWidth(std::max(width(), widest + extra));
+  QComboBox::showPopup();
+}
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) { setAutoFillBackground(true); }
 
@@ -309,10 +375,9 @@ TForm2::TForm2() : QDialog(nullptr) {
   Label20 = MakeLabel(Panel4, "Label20", 266, 147, 42, 16, "Size %");
 
   // Panel5: input
-  ComboBox1 = Place(new QComboBox(Panel5), "ComboBox1", 112, 20, 185, 21);
-  ComboBox1->setEditable(true);
-  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-  ComboBox1->setEditText(QStringLiteral("ComboBox1"));
+  ComboBox1 = Place(new TComboBox(Panel5), "ComboBox1", 112, 20, 185, 21);
+  // Its design text until the device list replaces it at the first opening.
+  ComboBox1->setPlaceholderText(QStringLiteral("ComboBox1"));
   ComboBox1->setFont(Font("Microsoft Sans Serif", 11));
   Edit4 = MakeEdit(Panel5, "Edit4", 281, 55, 72, 24, "VU Meter");
   Edit4->setFont(Font("Arial", 13));

@@ -17,19 +17,13 @@
 
 namespace {
 
-QString TrimRight(QString text) {
-  qsizetype end = text.size();
-  while (end > 0 && text.at(end - 1).unicode() <= u' ') --end;
-  text.truncate(end);
-  return text;
-}
-
 void FillDeviceList() {
   Form2->ComboBox1->clear();
-  const unsigned count = WaveInput().GetNumDevs();
-  if (count < 2) MeterSettings.DeviceIndex = 0;
-  // One entry per device number, so the list position is the device number.
-  for (unsigned i = 0; i < count; ++i) Form2->ComboBox1->addItem(TrimRight(WaveInput().GetDevName(i)));
+  // One entry per device number, so the list position is the device number;
+  // the names are the ones the start-up compares and the close stores.
+  const QStringList names = InputDeviceNames();
+  if (names.size() < 2) MeterSettings.DeviceIndex = 0;
+  Form2->ComboBox1->addItems(names);
   Form2->ComboBox1->setCurrentIndex(MeterSettings.DeviceIndex);
 }
 

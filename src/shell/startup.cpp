@@ -5,7 +5,12 @@
 #include <QDateTime>
 #include <cstdio>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+
+#include <sys/stat.h>
 
 #include "audio/capture.h"
 #include "audio/levels.h"
@@ -20,7 +25,41 @@
 
 namespace {
 QString DefaultExecutableFolder() { return QCoreApplication::applicationDirPath() + u'/'; }
+
+// The preset pictures that lie beside the program; the picture chooser starts
+// in the settings folder, so a new user finds them there.
+const char* const kPresetPictures[] = {"Basic.bmp", "VOXA.bmp", "VOXA RADIO.jpg"};
+
+// Makes every missing folder of `path`, each readable by its owner alone as
+// the XDG base-directory rules ask for configuration folders. Folders that
+// exist keep their permissions.
+bool MakeFolders(const QString& path) {
+  const QString clean = QDir::cleanPath(path);
+  qsizetype from = clean.startsWith(u'/') ? 1 : 0;
+  for (;;) {
+    const qsizetype slash = clean.indexOf(u'/', from);
+    const QString level = slash < 0 ? clean : clean.left(slash);
+    if (!QFileInfo(level).isDir() && ::mkdir(QFile::encodeName(level).constData(), 0700) != 0 &&
+        !QFileInfo(level).isDir())
+      return false;
+    if (slash < 0) return true;
+    from = slash + 1;
+  }
+}
 }  // namespace
+
+void CreateSettingsFolder(const QString& commonFolder) {
+  // With no known configuration folder the settings folder would lie at the
+  // root of the file system, which is no place for a program to create.
+  if (commonFolder.isEmpty() || QFileInfo(SettingsFolder).exists()) return;
+  if (!MakeFolders(SettingsFolder)) return;
+  // A folder the program made itself gets the presets, as an installer's
+  // per-user step would give them.
+  for (const char* name : kPresetPictures) {
+    const QString source = ExeFolder + QString::fromUtf8(name);
+    if (QFileInfo(source).isFile()) QFile::copy(source, SettingsFolder + QString::fromUtf8(name));
+  }
+}
 
 QString (*ExecutableFolderSource)() = DefaultExecutableFolder;
 
@@ -45,9 +84,11 @@ void TForm1::FormCreate(const QStringList& arguments) {
   // Both bitmaps start empty; the picture and the window geometry size them.
   FrameBitmap = TBitmap32();
   BackgroundBitmap = TBitmap32();
-  SettingsFolder = GetCommonAppDataFolder() + QStringLiteral("/Fernhollow/Corvane/");
+  const QString commonFolder = GetCommonAppDataFolder();
+  SettingsFolder = commonFolder + QStringLiteral("/Fernhollow/Corvane/");
   ExeFolder = ExecutableFolderSource();
   IniPath = SettingsFolder + QStringLiteral("/voxa.ini");
+  CreateSettingsFolder(commonFolder);
   ImageWidth = 240;
   ImageHeight = 600;
   ReadCommandLine(arguments);

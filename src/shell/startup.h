@@ -5,6 +5,12 @@
 // empty when neither is set. No trailing separator; the folder is not created.
 QString GetCommonAppDataFolder();
 
+// Makes SettingsFolder (mode 0700, with any missing parents) when it does not
+// exist and `commonFolder` is known, and copies the preset pictures from
+// ExeFolder into it. A failure leaves things as they are: the settings load
+// then finds no file and the saves report that they cannot write.
+void CreateSettingsFolder(const QString& commonFolder);
+
 // Where the running executable lies, ending with a separator. Tests point it
 // at a folder of their own.
 extern QString (*ExecutableFolderSource)();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -14,7 +16,9 @@
 #include "platform/pulse_wave_in.h"
 #include "settings/form2.h"
 #include "settings/meter_settings.h"
+#include "settings/settings_file.h"
 #include "shell/form1.h"
+#include "shell/globals.h"
 #include "support/program_fixture.h"
 #include "../platform/pulse_live_support.h"
 
@@ -102,6 +106,62 @@ TEST_F(LiveCapture, ChangingTheDeviceMovesTheStream) {
   // The sine source plays at half scale: at -4 dB, 16384 / 6.31 = index
   // 2597, level 462. It comes in bursts, so give it time.
   EXPECT_TRUE(WaitUntil([&] { return Form1->peakL == 462; }, 15000)) << Form1->peakL;
+  EXPECT_TRUE(ui.events.empty());
+}
+
+// Null sinks loaded into the test desktop's daemon for one test, and unloaded
+// after it.
+class ExtraSinks {
+ public:
+  void Add(const QString& name, const QString& description) {
+    const QString module = PactlOutput(
+        {"load-module", "module-null-sink", "sink_name=" + name, "rate=44100", "channels=2",
+         "sink_properties=\"device.description='" + description + "'\""}).trimmed();
+    ASSERT_FALSE(module.isEmpty()) << "could not load a null sink " << name.toStdString();
+    modules_ << module;
+  }
+  ~ExtraSinks() {
+    for (const QString& m : modules_) PactlOutput({"unload-module", m});
+  }
+
+ private:
+  QStringList modules_;
+};
+
+TEST_F(LiveCapture, LongAndEqualDescriptionsStayApartThroughListSelectionAndStoredName) {
+  // Two descriptions that differ only after their 40th character, and two equal ones.
+  const QString stem = QStringLiteral("Studio Interface Microphone Channel Pair ");
+  ASSERT_GT(stem.size(), 40);
+  ExtraSinks sinks;
+  sinks.Add("voxa_long_left", stem + "Left");
+  sinks.Add("voxa_long_right", stem + "Right");
+  sinks.Add("voxa_twin_a", "Twin Input");
+  sinks.Add("voxa_twin_b", "Twin Input");
+  const QStringList names = InputDeviceNames();
+  const QString left = "Monitor of " + stem + "Left", right = "Monitor of " + stem + "Right";
+  for (const QString& expected :
+       {left, right, QStringLiteral("Monitor of Twin Input (voxa_twin_a.monitor)"),
+        QStringLiteral("Monitor of Twin Input (voxa_twin_b.monitor)")})
+    EXPECT_EQ(names.count(expected), 1) << expected.toStdString() << " in " << names.join(" | ").toStdString();
+  EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << "every entry differs";
+
+  // The right one chosen in the dialog is stored under its whole name and
+  // found again at the next start, and capture runs on that very source.
+  const int chosen = int(names.indexOf(right));
+  ASSERT_GT(chosen, 0);
+  StartOn(0, names[0]);
+  Form2->ComboBox1->addItems(names);
+  Form2->ComboBox1->setCurrentIndex(chosen);
+  Form2->FormClose();
+  EXPECT_EQ(MeterSettings.DeviceName, right);
+  EXPECT_EQ(OurSourceOutputs(), std::vector<int>{SourceIndex(QStringLiteral("voxa_long_right.monitor"))});
+  QDir().mkpath(SettingsDir());
+  IniPath = IniFile();
+  SaveSettings();
+  MeterSettings = TMeterSettings{};
+  LoadSettings();
+  SelectInputDevice();
+  EXPECT_EQ(MeterSettings.DeviceIndex, chosen);
   EXPECT_TRUE(ui.events.empty());
 }
 

@@ -87,12 +87,12 @@ TEST_F(Capture, SelectsTheStoredDeviceOnlyWhenItStillCarriesItsName) {
   EXPECT_TRUE(ui.events.empty());
 }
 
-TEST_F(Capture, DeviceNamesAreCutToTheProductNameField) {
+TEST_F(Capture, DeviceNamesAreWholeUpToANul) {
   waveIn.devices = {QStringLiteral("Monitor of a very long output device name indeed"),
                     QStringLiteral("Line") + QChar(u'\0') + QStringLiteral("junk\t")};
   const QStringList names = InputDeviceNames();
   ASSERT_EQ(names.size(), 2);
-  EXPECT_EQ(names[0], QStringLiteral("Monitor of a very long output d"));
+  EXPECT_EQ(names[0], QStringLiteral("Monitor of a very long output device name indeed"));
   EXPECT_EQ(names[1], QStringLiteral("Line"));
 }
 

@@ -152,9 +152,9 @@ TEST_F(PulseLive, ServerGoingAwayStopsTheBlocksWithoutHangOrBusyLoop) {
   PulseWaveIn wave(daemon.Server());
   ASSERT_TRUE(WaitUntil([&] { return wave.GetNumDevs() >= 1; }, 20000)) << "private daemon not ready: " << daemon.Log().toStdString();
 
-  // A description longer than a product name field is cut to 31 units.
+  // A long description names the device whole.
   const QString name = wave.GetDevName(0);
-  EXPECT_EQ(name, QString::fromLatin1(PrivateDaemon::kLongName).left(31));
+  EXPECT_EQ(name, QString::fromLatin1(PrivateDaemon::kLongName));
 
   BlockCollector collector(wave);
   WaveHandle handle = 0;

@@ -1,6 +1,7 @@
 // The setup dialog's handlers, driven through its real widgets.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include "platform/platform.h"
@@ -72,6 +73,39 @@ TEST_F(Form2Commands, DecayAndSizeBoxesTakeOnlyDigits) {
     EXPECT_EQ(box->text(), QStringLiteral("124"));
   }
   EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Form2Commands, TabAndShiftTabLeaveTheNumberBoxes) {
+  Form2->Edit2->show();  // hidden in the layout; its filter is tested all the same
+  Form2->show();
+  QApplication::setActiveWindow(Form2);
+  const struct {
+    QLineEdit* box;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QWidget* next;
+  } cases[] = {
+      {Form2->Edit1, Qt::Key_Tab, Qt::NoModifier, Form2->Edit2},
+      {Form2->Edit1, Qt::Key_Backtab, Qt::ShiftModifier, Form2->Button3},
+      {Form2->Edit2, Qt::Key_Tab, Qt::NoModifier, Form2->Button1},
+      {Form2->Edit2, Qt::Key_Backtab, Qt::ShiftModifier, Form2->Edit1},
+      {Form2->Edit3, Qt::Key_Tab, Qt::NoModifier, Form2->Button4},
+      {Form2->Edit3, Qt::Key_Backtab, Qt::ShiftModifier, Form2->Button2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box->objectName().toStdString() + (c.key == Qt::Key_Tab ? " Tab" : " Shift+Tab"));
+    c.box->setText(QStringLiteral("-4"));
+    c.box->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), c.box);
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QStringLiteral("\t"));
+    QApplication::sendEvent(c.box, &press);
+    EXPECT_EQ(QApplication::focusWidget(), c.next);
+    // The next digit goes into the next box, not onto the calibration.
+    EXPECT_EQ(c.box->text(), QStringLiteral("-4"));
+  }
+  EXPECT_TRUE(Messages().empty());
+  Form2->hide();
+  Form2->Edit2->hide();
 }
 
 TEST_F(Form2Commands, EnterClosesWithOkOnlyFromSizeAndTitleBoxes) {
@@ -188,6 +222,18 @@ TEST_F(Form2Commands, Help) {
                                             " VOXA Meter Error", {}}}));
   EXPECT_TRUE(Form2->isVisible());
   Form2->hide();
+
+  // The page is there, but no program could open it.
+  PlacePicture("Help/index.html", ExeDir() + "/Help/index.html");
+  for (const bool fromF1 : {false, true}) {
+    SCOPED_TRACE(fromF1 ? "F1" : "Help button");
+    ui.Clear();
+    if (fromF1) Key(Form1, Qt::Key_F1);
+    else Click(Form2->Button3);
+    EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Open, path, {}, {}},
+                                             {Event::Message, "No program was found to open the help page - " + path,
+                                              " VOXA Meter Error", {}}}));
+  }
 
   // F1 on the main window, with the dialog hidden.
   ui.Clear();

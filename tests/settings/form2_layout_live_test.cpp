@@ -24,6 +24,8 @@ TEST(Form2LayoutLive, ShownOnTheDesktop) {
   form2_layout::CheckWindow(&form);
   form2_layout::CheckControls(&form);
   EXPECT_EQ(form2_layout::TabOrder(&form), form2_layout::kTabOrder);
+  form2_layout::CheckCheckBoxCaptions(&form);
+  form2_layout::CheckDeviceList(&form);
   // Centred on the screen.
   const QRect screen = form.screen()->availableGeometry();
   const QPoint centre = form.geometry().center();

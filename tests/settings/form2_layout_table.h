@@ -9,6 +9,9 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "settings/form2.h"
 
@@ -100,7 +103,8 @@ inline QString TextOf(QWidget* w) {
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
-  if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+  if (auto* c = qobject_cast<QComboBox*>(w))
+    return c->currentIndex() < 0 ? c->placeholderText() : c->currentText();
   return {};
 }
 
@@ -158,6 +162,58 @@ inline void CheckWindow(TForm2* form) {
 
   const QPixmap about = form->Image1->pixmap();
   EXPECT_EQ(about.size(), QSize(120, 90));
+}
+
+// Each check box as drawn: the caption starts at the control's left edge and
+// the box lies right of the caption's end.
+inline void CheckCheckBoxCaptions(TForm2* form) {
+  for (QCheckBox* box : {form->CheckBox1, form->CheckBox2, form->LockSet, form->blended, form->CheckBox3}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor face = box->palette().color(QPalette::Window);
+    // Columns with ink: pixels far darker than the dialog's face.
+    auto inked = [&](int x) {
+      for (int y = 0; y < image.height(); ++y)
+        if (qGray(image.pixel(x, y)) < qGray(face.rgb()) - 100) return true;
+      return false;
+    };
+    int first = -1;
+    for (int x = 0; x < image.width() && first < 0; ++x)
+      if (inked(x)) first = x;
+    ASSERT_GE(first, 0) << "no caption drawn";
+    EXPECT_LE(first, 3) << "caption pushed right";
+    const int captionEnd = first + box->fontMetrics().horizontalAdvance(box->text());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    EXPECT_GT(indicator.left(), captionEnd) << "the box lies right of the caption";
+  }
+}
+
+// The device list: a list to pick from, never a box to type in; the closed box
+// shows a long name from its beginning, cut short with "…", and the open
+// list is wide enough for the longest name.
+inline void CheckDeviceList(TForm2* form) {
+  TComboBox* list = form->ComboBox1;
+  EXPECT_FALSE(list->isEditable());
+  const QString shortName = QStringLiteral("Line In");
+  const QString longName = QStringLiteral("Monitor of Studio Interface Microphone Channel Pair Left");
+  list->clear();
+  list->addItems({shortName, longName});
+  list->setCurrentIndex(0);
+  EXPECT_EQ(list->ShownText(), shortName);
+  list->setCurrentIndex(1);
+  const QString shown = list->ShownText();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(longName.startsWith(shown.chopped(1))) << shown.toStdString();
+  EXPECT_GT(shown.size(), 10) << shown.toStdString();
+  EXPECT_EQ(list->geometry(), QRect(112, 20, 185, 21));
+  list->showPopup();
+  const int needed = list->view()->fontMetrics().horizontalAdvance(longName);
+  EXPECT_GE(list->view()->viewport()->width(), needed);
+  list->hidePopup();
+  EXPECT_EQ(list->geometry(), QRect(112, 20, 185, 21));
+  list->clear();
 }
 
 // The focus chain among the named controls, which is what Tab walks.

@@ -24,6 +24,20 @@ TEST_F(Form2Layout, ShownDialogKeepsItsLayout) {
   form.hide();
 }
 
+TEST_F(Form2Layout, CheckBoxCaptionsStartAtTheLeftEdge) {
+  form.show();
+  QCoreApplication::processEvents();
+  form2_layout::CheckCheckBoxCaptions(&form);
+  form.hide();
+}
+
+TEST_F(Form2Layout, DeviceListIsAListAndShowsLongNames) {
+  form.show();
+  QCoreApplication::processEvents();
+  form2_layout::CheckDeviceList(&form);
+  form.hide();
+}
+
 TEST_F(Form2Layout, InitialState) {
   EXPECT_TRUE(form.RadioButton2->isChecked());
   EXPECT_FALSE(form.RadioButton1->isChecked());

@@ -1,10 +1,14 @@
 // Start-up paths, activation and keys of the main window.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include "settings/form2.h"
 #include "settings/meter_settings.h"
+#include "settings/settings_file.h"
 #include "shell/form1.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
@@ -51,6 +55,41 @@ TEST_F(StartupTest, WithoutAnyConfigFolderTheSettingsFolderIsAtTheRoot) {
   ASSERT_TRUE(Start());
   EXPECT_EQ(SettingsFolder, "/Fernhollow/Corvane/");
   EXPECT_EQ(IniPath, "/Fernhollow/Corvane//voxa.ini");
+}
+
+TEST_F(StartupTest, MissingSettingsFolderIsMadePrivateWithThePresets) {
+  QDir(ConfigHome()).removeRecursively();  // the configuration folder itself is missing too
+  makeSettingsFolder = false;
+  settingsFolderCanBeMade = true;
+  for (const char* name : {"Basic.bmp", "VOXA.bmp", "VOXA RADIO.jpg"})
+    PlacePicture(name, ExeDir() + "/" + name);
+  ASSERT_TRUE(Start());
+  for (const QString& folder : {ConfigHome(), ConfigHome() + "/Fernhollow", SettingsDir()}) {
+    SCOPED_TRACE(folder.toStdString());
+    ASSERT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                           QFile::ExeOwner | QFile::ReadUser |
+                                                           QFile::WriteUser | QFile::ExeUser);
+  }
+  for (const char* name : {"Basic.bmp", "VOXA.bmp", "VOXA RADIO.jpg"}) {
+    QFile copy(SettingsDir() + "/" + name), original(ExeDir() + "/" + name);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << name;
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original.readAll()) << name;
+  }
+  // Saving now works: the first OK and the close write the file.
+  SaveSettings();
+  EXPECT_TRUE(ui.events.empty());
+  EXPECT_TRUE(ReadIni().contains("[Form]"));
+}
+
+TEST_F(StartupTest, ExistingSettingsFolderIsLeftAsItIs) {
+  QFile::setPermissions(SettingsDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadGroup | QFile::ExeGroup);
+  PlacePicture("Basic.bmp", ExeDir() + "/Basic.bmp");
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(QFile::exists(SettingsDir() + "/Basic.bmp")) << "presets come with a new folder only";
+  EXPECT_TRUE(QFileInfo(SettingsDir()).permissions() & QFile::ReadGroup);
 }
 
 TEST_F(StartupTest, CommandLineReachesTheTargetValues) {

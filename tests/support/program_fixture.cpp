@@ -63,7 +63,14 @@ QString ProgramFixture::PlacePicture(const QString& asset, const QString& destin
 }
 
 bool ProgramFixture::Start(const QStringList& arguments) {
-  if (makeSettingsFolder) QDir().mkpath(SettingsDir());
+  if (makeSettingsFolder) {
+    QDir().mkpath(SettingsDir());
+  } else if (!settingsFolderCanBeMade) {
+    // A file where the folder would start: the start-up cannot make it.
+    QDir().mkpath(ConfigHome());
+    QFile blocker(ConfigHome() + "/Fernhollow");
+    if (!blocker.exists() && blocker.open(QIODevice::WriteOnly)) blocker.close();
+  }
   if (copyDefaultPicture) {
     const QString source = QStringLiteral(VOXA_SOURCE_DIR "/assets/graphic.bmp");
     if (QFile::exists(source)) QFile::copy(source, ExeDir() + "/graphic.bmp");

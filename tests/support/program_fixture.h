@@ -20,7 +20,8 @@ class ProgramFixture : public ::testing::Test {
 
   // Folders: <root>/config is $XDG_CONFIG_HOME; SettingsFolder is
   // <root>/config/Fernhollow/Corvane/ (made unless `makeSettingsFolder` is
-  // false); <root>/exe is the executable's folder, with the default picture
+  // false; then a file named Fernhollow keeps the program from making it,
+  // unless `settingsFolderCanBeMade` is true); <root>/exe is the executable's folder, with the default picture
   // copied in unless `copyDefaultPicture` is false.
   QString Root() const { return root_.path(); }
   QString ConfigHome() const { return root_.path() + "/config"; }
@@ -41,6 +42,7 @@ class ProgramFixture : public ::testing::Test {
   bool Start(const QStringList& arguments = {});
 
   bool makeSettingsFolder = true;
+  bool settingsFolderCanBeMade = false;
   bool copyDefaultPicture = true;
 
   ScriptedUserInterface ui;
