@@ -12,9 +12,14 @@
 
 namespace picture {
 
-// Largest picture side and pixel count we decode (36 Mpx is above 8K UHD).
-inline constexpr int kMaxSide = 16384;
-inline constexpr int64_t kMaxPixels = 36'000'000;
+// The most memory a decoded picture may take, at 4 bytes a pixel: 1 GiB, that
+// is 268 Mpx, above every phone camera (up to 200 Mpx) and most studio
+// cameras. The picture is kept whole while the program runs; the README
+// gives the reasoning.
+inline constexpr int64_t kMaxPictureBytes = int64_t(1) << 30;
+inline constexpr int64_t kMaxPixels = kMaxPictureBytes / 4;
+// Longest side: the most a JPEG can have.
+inline constexpr int kMaxSide = 65535;
 // Largest file we read into memory.
 inline constexpr int64_t kMaxFileBytes = 256 * 1024 * 1024;
 
