@@ -122,6 +122,17 @@ TEST_F(BackgroundTest, OurPicturesFrameTheMeterAndShowTheKeyColour) {
     // ...and the corners are see-through.
     for (QPoint corner : {QPoint(0, 0), QPoint(ImageWidth - 1, ImageHeight - 1)})
       EXPECT_EQ(Surface().Pixel(corner.x(), corner.y()), 0xFF400040u);
+    // Every pixel of the radio, a JPEG, is the key colour exactly or clearly
+    // not it: a near-key purple would stay visible round the shape of a
+    // borderless window.
+    if (name == "VOXA RADIO.jpg")
+      for (int y = 0; y < ImageHeight; ++y)
+        for (int x = 0; x < ImageWidth; ++x) {
+          const uint32_t c = Surface().Pixel(x, y);
+          const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+          ASSERT_FALSE((c & 0xFFFFFF) != 0x400040 && r - g > 24 && b - g > 24 && std::abs(r - b) < 48)
+              << "purple fringe at " << x << "," << y;
+        }
   }
 }
 
