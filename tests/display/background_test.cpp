@@ -421,6 +421,35 @@ TEST_F(BackgroundTest, PicturesUsersHaveAreShown) {
   Surface() = TBitmap32();
 }
 
+TEST_F(BackgroundTest, BitmapOf100MegapixelsLoads) {
+  // 10000 x 10000 at 24 bits: a 300 MB file, its pixels left sparse (black).
+  const int side = 10000;
+  const int64_t pixelBytes = int64_t(side) * side * 3;
+  QByteArray header(54, '\0');
+  auto put = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[at + i] = char(v >> (8 * i));
+  };
+  header[0] = 'B';
+  header[1] = 'M';
+  put(2, uint32_t(54 + pixelBytes));
+  put(10, 54);
+  put(14, 40);
+  put(18, side);
+  put(22, side);
+  header[26] = 1;
+  header[28] = 24;
+  const QString path = Root() + "/large.bmp";
+  WriteFile(path, header);
+  ASSERT_TRUE(QFile::resize(path, 54 + pixelBytes));
+  MeterSettings.WindowSizePercent = 30;
+  LoadBackground(path);
+  EXPECT_TRUE(ui.events.empty()) << "no fallback";
+  EXPECT_EQ(QSize(ImageWidth, ImageHeight), QSize(side, side));
+  EXPECT_EQ(BackgroundBitmap.Pixel(side - 1, side - 1), 0xFF000000u);
+  BackgroundBitmap = TBitmap32();
+  QFile::remove(path);
+}
+
 TEST_F(BackgroundTest, TypedNameOfAMissingFileFallsBackThroughTheChooser) {
   InstallDefaultPicture();
   const QString typed = SettingsDir() + "/holiday.bmp";
