@@ -128,6 +128,12 @@ QByteArray Palette(int entries, int entryBytes = 4) {
   return w.data;
 }
 
+QByteArray Codes(std::initializer_list<int> bytes) {
+  Writer w;
+  for (int b : bytes) w.U8(b);
+  return w.data;
+}
+
 QByteArray Masks(std::initializer_list<uint32_t> masks) {
   Writer w;
   for (uint32_t m : masks) w.U32(m);
@@ -182,10 +188,23 @@ std::vector<std::pair<QString, QByteArray>> PictureSeeds() {
          return file;
        }()},
       {"4bit-core.bmp", core.data},
+      // Run-length coded: a run, an absolute stretch (padded), a move, ends
+      // of rows and the end of the picture.
+      {"8bit-rle.bmp", Bitmap(40, 8, 1, kHeight, Palette(8),
+                              Codes({2, 1, 0, 3, 4, 5, 6, 0, 0, 0, 0, 2, 1, 1, 3, 7, 0, 0, 5, 2, 0, 1}),
+                              8)},
+      {"4bit-rle.bmp", Bitmap(40, 4, 2, kHeight, Palette(8),
+                              Codes({3, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 0, 2, 1, 0, 0, 1}),
+                              8)},
   };
   if (const auto jpeg = picture::EncodeJpeg(SeedPicture(16, 16), 75)) seeds.push_back({"small.jpg", *jpeg});
   if (const auto jpeg = picture::EncodeJpeg(SeedPicture(24, 8), 90, 0x400040))
     seeds.push_back({"key-colour.jpg", *jpeg});
+  // Stray bytes before the end marker: libjpeg warns and shows the picture.
+  if (auto jpeg = picture::EncodeJpeg(SeedPicture(16, 16), 75)) {
+    jpeg->insert(jpeg->size() - 2, QByteArray("\0\0\0", 3));
+    seeds.push_back({"stray-bytes.jpg", *jpeg});
+  }
   // Not a bitmap although named like one: the loader hands it to Qt.
   QBuffer png;
   png.open(QIODevice::WriteOnly);

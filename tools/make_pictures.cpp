@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/picture_file.h"
 
@@ -183,29 +184,43 @@ QImage Microphone() {
   return image;
 }
 
-// A portable radio whose dial window holds the half-size meter.
+// A portable radio whose dial window holds the half-size meter. It is a JPEG,
+// which keeps the key colour exact only in whole 8 x 8 blocks of it, and
+// blurs every block that mixes the key with anything else into purple
+// fringes. So the outline is built of rectangles on the 8-pixel grid with
+// hard edges: every block is all key or all radio, and the radio looks clean
+// both on its key-coloured ground and cut out without borders. Rounded and
+// soft shapes stay inside the outline.
 QImage Radio() {
   QImage image = Canvas(480, 360);
   QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
   const QRect meter = MeterRect(image.size(), 0, -68, 50);
-  // Carrying handle and aerial behind the body.
-  p.setPen(QPen(QColor(36, 30, 26), 14, Qt::SolidLine, Qt::RoundCap));
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(QRectF(112, 40, 256, 120), 0, 180 * 16);
-  p.setPen(QPen(QColor(190, 194, 200), 4, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(408, 100), QPointF(456, 12));
-  // The body on 8-pixel boundaries, so the key colour around it stays exact.
-  const QRectF body(24, 96, 432, 248);
+  // Carrying handle: a strap on two posts, and the aerial, behind the body.
+  const QRect strap(120, 40, 240, 24), leftPost(120, 64, 24, 32), rightPost(336, 64, 24, 32);
+  for (const QRect& part : {strap, leftPost, rightPost}) {
+    QLinearGradient leather(part.topLeft(), part.bottomLeft());
+    leather.setColorAt(0, QColor(70, 58, 50));
+    leather.setColorAt(1, QColor(34, 28, 24));
+    p.fillRect(part, leather);
+  }
+  p.fillRect(QRect(124, 50, 232, 2), QColor(110, 96, 84));  // stitching
+  const QRect aerial(408, 8, 8, 88);
+  QLinearGradient steel(aerial.topLeft(), aerial.topRight());
+  steel.setColorAt(0, QColor(150, 154, 160));
+  steel.setColorAt(0.4, QColor(236, 238, 242));
+  steel.setColorAt(1, QColor(120, 124, 130));
+  p.fillRect(aerial, steel);
+  p.fillRect(QRect(408, 8, 8, 8), QColor(70, 72, 78));  // its tip
+  // The body, square-cornered on the grid.
+  const QRect body(24, 96, 432, 248);
   QLinearGradient wood(body.topLeft(), body.bottomLeft());
   wood.setColorAt(0, QColor(156, 92, 48));
   wood.setColorAt(1, QColor(96, 52, 26));
-  p.setPen(Qt::NoPen);
-  p.setBrush(wood);
-  p.drawRoundedRect(body, 10, 10);
+  p.fillRect(body, wood);
+  p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(QColor(232, 220, 196), 2));
   p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(body.adjusted(8, 8, -8, -8), 6, 6);
+  p.drawRoundedRect(QRectF(body).adjusted(8, 8, -8, -8), 6, 6);
   // Speaker cloth with holes on each side of the dial.
   for (const QRectF& speaker : {QRectF(48, 148, 120, 176), QRectF(312, 148, 120, 176)}) {
     p.setPen(QPen(QColor(40, 30, 24), 2));
@@ -229,6 +244,13 @@ QImage Radio() {
   }
   p.end();
   return image;
+}
+
+// Pixels a borderless window would show as a purple fringe: near the key
+// colour without being it.
+bool Purplish(QRgb c) {
+  const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+  return (c & 0xFFFFFF) != 0x400040 && r - g > 24 && b - g > 24 && std::abs(r - b) < 48;
 }
 
 bool Write(const QString& path, const QByteArray& data) {
@@ -257,12 +279,14 @@ int main(int argc, char** argv) {
   // The see-through corners must survive the JPEG round trip exactly.
   if (ok) {
     const auto decoded = picture::DecodeJpeg(*radio);
-    int key = 0;
+    int key = 0, fringe = 0;
     for (int y = 0; decoded && y < decoded->height(); ++y)
-      for (int x = 0; x < decoded->width(); ++x)
+      for (int x = 0; x < decoded->width(); ++x) {
         if ((decoded->pixel(x, y) & 0xFFFFFF) == 0x400040) ++key;
-    std::printf("VOXA RADIO.jpg: %d key-colour pixels\n", key);
-    ok = key > 1000;
+        if (Purplish(decoded->pixel(x, y))) ++fringe;
+      }
+    std::printf("VOXA RADIO.jpg: %d key-colour pixels, %d fringe pixels\n", key, fringe);
+    ok = key > 1000 && fringe == 0;
   }
   return ok ? 0 : 1;
 }

@@ -1,6 +1,10 @@
 #include "platform/picture_file.h"
 
 #include <turbojpeg.h>
+// After turbojpeg.h, whose types jpeglib.h does not need; jpeglib.h needs
+// stdio's FILE declared first.
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +16,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <csetjmp>
 #include <memory>
 #include <vector>
 
@@ -22,9 +27,11 @@
 namespace picture {
 namespace {
 
+// Refused by the memory the decoded picture would need, not by its shape:
+// a long panorama and a square photo of the same size cost the same.
 bool WithinLimits(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-         width * height <= kMaxPixels;
+         width * height * 4 <= kMaxPictureBytes;
 }
 
 // QImage's Format_RGB32 keeps 0xAARRGGBB in a native uint32_t; TurboJPEG
@@ -64,8 +71,135 @@ struct Channel {
 };
 
 constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiRle8 = 1;
+constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;
+
+// Run-length coded pixels (8 or 4 bits an index), bottom row first, into
+// `image`. Pixels the code skips keep palette entry 0. A code that runs past
+// the end of the data ends the picture there; runs past a row's end or the
+// top row are dropped.
+void DecodeRunLength(const uchar* data, int64_t size, int bitCount,
+                     const std::vector<uint32_t>& palette, QImage& image) {
+  const int64_t width = image.width(), height = image.height();
+  image.fill(palette[0]);
+  int64_t x = 0, row = 0;  // row 0 is the bottom one
+  auto put = [&](uint32_t index) {
+    if (row < height && x < width)
+      reinterpret_cast<uint32_t*>(image.scanLine(int(height - 1 - row)))[x] = palette[index];
+    ++x;
+  };
+  int64_t at = 0;
+  while (at + 1 < size && row < height) {
+    const int count = data[at], value = data[at + 1];
+    at += 2;
+    if (count > 0) {  // a run of one index, or for 4 bits two alternating ones
+      for (int i = 0; i < count; ++i)
+        put(bitCount == 8 ? uint32_t(value) : uint32_t(i % 2 ? value & 0x0F : value >> 4));
+    } else if (value == 0) {  // end of the row
+      x = 0;
+      ++row;
+    } else if (value == 1) {  // end of the picture
+      return;
+    } else if (value == 2) {  // move right and up
+      if (at + 1 >= size) return;
+      x += data[at];
+      row += data[at + 1];
+      at += 2;
+    } else {  // `value` indices as they are, padded to a 16-bit boundary
+      const int64_t bytes = bitCount == 8 ? value : (value + 1) / 2;
+      if (at + bytes > size) return;
+      for (int i = 0; i < value; ++i)
+        put(bitCount == 8 ? uint32_t(data[at + i])
+                          : uint32_t(i % 2 ? data[at + i / 2] & 0x0F : data[at + i / 2] >> 4));
+      at += (bytes + 1) / 2 * 2;
+    }
+  }
+}
+
+// --- JPEG ---------------------------------------------------------------------
+//
+// Decoded through libjpeg's own interface: its warnings (stray bytes before a
+// marker, common in camera and editor output; a file cut short, whose missing
+// rows come out grey) still give a whole picture, as libjpeg's own programs
+// show it, while an error at any point refuses the file. TurboJPEG's call
+// cannot tell an error that follows a warning from the warning.
+
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegError(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+}
+
+// Warnings and traces go nowhere.
+void JpegMessage(j_common_ptr, int) {}
+
+// A progressive file may hold any number of scans, each a pass over the whole
+// picture; as many as TurboJPEG allows are plenty for a real one.
+void JpegProgress(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > 500) JpegError(info);
+}
+
+void StartJpeg(jpeg_decompress_struct& info, JpegErrors& errors, jpeg_progress_mgr& progress,
+               const unsigned char* buffer, unsigned long size) {
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = JpegError;
+  errors.manager.emit_message = JpegMessage;
+  jpeg_create_decompress(&info);
+  progress.progress_monitor = JpegProgress;
+  info.progress = &progress;
+  jpeg_mem_src(&info, buffer, size);
+}
+
+// The two functions below hold nothing but plain C data, so that the jump
+// back from an error leaves nothing half made.
+bool JpegSize(const unsigned char* buffer, unsigned long size, int& width, int& height) {
+  jpeg_decompress_struct info{};
+  JpegErrors errors{};
+  jpeg_progress_mgr progress{};
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  StartJpeg(info, errors, progress, buffer, size);
+  jpeg_read_header(&info, TRUE);
+  width = int(info.image_width);
+  height = int(info.image_height);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+bool JpegPixels(const unsigned char* buffer, unsigned long size, QImage& image) {
+  uchar* const bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  const int width = image.width(), height = image.height();
+  jpeg_decompress_struct info{};
+  JpegErrors errors{};
+  jpeg_progress_mgr progress{};
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  StartJpeg(info, errors, progress, buffer, size);
+  jpeg_read_header(&info, TRUE);
+  // QImage's Format_RGB32 keeps 0xFFRRGGBB in a native uint32_t.
+  info.out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+  jpeg_start_decompress(&info);
+  if (int(info.output_width) != width || int(info.output_height) != height ||
+      info.output_components != 4)
+    JpegError(reinterpret_cast<j_common_ptr>(&info));
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = bits + qsizetype(info.output_scanline) * stride;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
 
 }  // namespace
 
@@ -117,24 +251,13 @@ std::optional<QByteArray> ReadFile(const QString& path) {
 
 std::optional<QImage> DecodeJpeg(const QByteArray& data) {
   if (data.isEmpty()) return std::nullopt;
-  TjHandle handle(tjInitDecompress());
-  if (!handle) return std::nullopt;
-  auto* buffer = reinterpret_cast<const unsigned char*>(data.constData());
+  const auto* buffer = reinterpret_cast<const unsigned char*>(data.constData());
   const auto size = static_cast<unsigned long>(data.size());
-  int width = 0, height = 0, subsampling = 0, colourspace = 0;
-  if (tjDecompressHeader3(handle.get(), buffer, size, &width, &height, &subsampling,
-                          &colourspace) != 0)
-    return std::nullopt;
-  if (!WithinLimits(width, height)) return std::nullopt;
+  int width = 0, height = 0;
+  if (!JpegSize(buffer, size, width, height) || !WithinLimits(width, height)) return std::nullopt;
   QImage image(width, height, QImage::Format_RGB32);
   if (image.isNull()) return std::nullopt;
-  // A truncated or damaged file only raises warnings in libjpeg, which would
-  // leave grey or garbage rows; such a file counts as undecodable.
-  const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-  if (tjDecompress2(handle.get(), buffer, size, image.bits(), width,
-                    static_cast<int>(image.bytesPerLine()), height, NativeRgb32PixelFormat(),
-                    flags) != 0)
-    return std::nullopt;
+  if (!JpegPixels(buffer, size, image)) return std::nullopt;
   return image;
 }
 
@@ -185,6 +308,9 @@ std::optional<QImage> DecodeWindowsBitmap(const QByteArray& bytes) {
       if (afterHeader > size) return std::nullopt;
     }
     for (int i = 0; i < 3; ++i) masks[i] = U32(data + maskAt + 4 * i);
+  } else if (compression == kBiRle8 || compression == kBiRle4) {
+    // Run-length coding holds 8-bit or 4-bit indices, bottom row first.
+    if (bitCount != (compression == kBiRle8 ? 8 : 4) || topDown) return std::nullopt;
   } else if (compression != kBiRgb) {
     return std::nullopt;
   } else if (bitCount == 16) {
@@ -211,10 +337,15 @@ std::optional<QImage> DecodeWindowsBitmap(const QByteArray& bytes) {
 
   const int64_t stride = (width * bitCount + 31) / 32 * 4;
   if (pixelOffset < afterHeader || pixelOffset > size) return std::nullopt;
-  if (stride * height > size - pixelOffset) return std::nullopt;
+  const bool runLength = compression == kBiRle8 || compression == kBiRle4;
+  if (!runLength && stride * height > size - pixelOffset) return std::nullopt;
 
   QImage image(int(width), int(height), QImage::Format_RGB32);
   if (image.isNull()) return std::nullopt;
+  if (runLength) {
+    DecodeRunLength(data + pixelOffset, size - pixelOffset, bitCount, palette, image);
+    return image;
+  }
   const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
   for (int64_t row = 0; row < height; ++row) {
     const uchar* src = data + pixelOffset + row * stride;

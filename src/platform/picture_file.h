@@ -12,11 +12,17 @@
 
 namespace picture {
 
-// Largest picture side and pixel count we decode (36 Mpx is above 8K UHD).
-inline constexpr int kMaxSide = 16384;
-inline constexpr int64_t kMaxPixels = 36'000'000;
-// Largest file we read into memory.
-inline constexpr int64_t kMaxFileBytes = 256 * 1024 * 1024;
+// The most memory a decoded picture may take, at 4 bytes a pixel: 1 GiB, that
+// is 268 Mpx, above every phone camera (up to 200 Mpx) and most studio
+// cameras. The picture is kept whole while the program runs; the README
+// gives the reasoning.
+inline constexpr int64_t kMaxPictureBytes = int64_t(1) << 30;
+inline constexpr int64_t kMaxPixels = kMaxPictureBytes / 4;
+// Longest side: the most a JPEG can have.
+inline constexpr int kMaxSide = 65535;
+// Largest file we read into memory: an uncompressed bitmap as large as the
+// largest picture, with room for its headers and palette.
+inline constexpr int64_t kMaxFileBytes = kMaxPictureBytes + 64 * 1024;
 
 // The regular file that `path` names: the exact name when it exists, else a
 // file in the same folder whose name differs only in case (the program
@@ -25,7 +31,8 @@ inline constexpr int64_t kMaxFileBytes = 256 * 1024 * 1024;
 QString ResolveFile(const QString& path);
 
 // Decoders. Each gives an opaque Format_RGB32 image, or nothing when the data
-// is not a whole, valid picture of its kind within the limits.
+// is not a picture of its kind within the limits, or its decoder reports an
+// error (a JPEG decoder's warnings still give the picture).
 std::optional<QImage> DecodeJpeg(const QByteArray& data);
 std::optional<QImage> DecodeWindowsBitmap(const QByteArray& data);
 

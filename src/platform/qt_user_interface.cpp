@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -80,6 +81,27 @@ bool QtUserInterface::ChooseColor(uint32_t& colour) {
   return true;
 }
 
+namespace {
+// "*jpg" as a glob that matches jpg, JPG, Jpg...: file names on this system
+// differ by case, the program's filters were written for one where they do not.
+QString AnyCase(const QString& pattern) {
+  QString glob;
+  for (QChar c : pattern) {
+    const QChar lower = c.toLower(), upper = c.toUpper();
+    if (lower == upper) glob += c;
+    else glob += QStringLiteral("[") + lower + upper + u']';
+  }
+  return glob;
+}
+}  // namespace
+
+QStringList QtUserInterface::FilterDescriptions(const QString& filter) {
+  const QStringList parts = filter.split(u'|');
+  QStringList result;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) result << parts[i].trimmed();
+  return result;
+}
+
 QStringList QtUserInterface::NameFilters(const QString& filter) {
   const QStringList parts = filter.split(u'|');
   QStringList result;
@@ -88,8 +110,9 @@ QStringList QtUserInterface::NameFilters(const QString& filter) {
     for (QString p : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
       p = p.trimmed();
       if (p.isEmpty()) continue;
-      // "*jpg" means files ending in jpg; Qt wants the same glob.
-      patterns << p;
+      // "*jpg" means files ending in jpg, in any case; Qt wants the same glob.
+      p = AnyCase(p);
+      if (!patterns.contains(p)) patterns << p;
     }
     QString description = parts[i].trimmed();
     // Qt reads the patterns from the parentheses, so drop any in the text.
@@ -102,10 +125,21 @@ QStringList QtUserInterface::NameFilters(const QString& filter) {
 
 bool QtUserInterface::ChooseFile(const FileDialogRequest& request, QString& path) {
   QFileDialog dialog(Owner());
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  // Qt's own dialog, so that the filter lines read as the program gives them.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  // A typed name of a file that does not exist is passed on: loading it then
+  // says that the picture was not found and falls back to the default.
+  dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setNameFilters(NameFilters(request.filter));
+  // Qt lists the patterns after each description; show the descriptions
+  // alone, as written, while the patterns still do the filtering.
+  if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+    const QStringList descriptions = FilterDescriptions(request.filter);
+    for (int i = 0; i < types->count() && i < descriptions.size(); ++i)
+      types->setItemText(i, descriptions[i]);
+  }
   dialog.setDirectory(request.initialFolder);
   dialog.setDefaultSuffix(request.defaultExtension);
   dialog.setSizeGripEnabled(true);

@@ -14,8 +14,11 @@ class QtUserInterface : public UserInterface {
   bool ShellExplore(const QString& folder) override;
   [[noreturn]] void EndProcess() override;
 
-  // "desc|patterns|desc|patterns" to Qt name filters ("desc (p1 p2)").
+  // "desc|patterns|desc|patterns" to Qt name filters ("desc (p1 p2)"), each
+  // pattern matching without regard to case.
   static QStringList NameFilters(const QString& filter);
+  // The descriptions of the same filter, as written (surrounding blanks dropped).
+  static QStringList FilterDescriptions(const QString& filter);
 
  private:
   QColor lastColour_ = Qt::black;

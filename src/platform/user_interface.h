@@ -30,7 +30,8 @@ class UserInterface {
   // Colour dialog. Starts with the colour last picked in it (black the first
   // time); on OK stores the pick in `colour` as 0x00BBGGRR and returns true.
   virtual bool ChooseColor(uint32_t& colour) = 0;
-  // File-open dialog; on OK stores the chosen full path and returns true.
+  // File-open dialog; on OK stores the chosen full path and returns true. A
+  // typed name need not exist: loading it then reports it as not found.
   virtual bool ChooseFile(const FileDialogRequest& request, QString& path) = 0;
   // Hands a file or a web address to the desktop's default opener. False when
   // a local file is missing or the opener could not be started.

@@ -156,7 +156,9 @@ void TCheckBox::paintEvent(QPaintEvent*) {
   if (option.state & QStyle::State_HasFocus) {
     QStyleOptionFocusRect focus;
     focus.initFrom(this);
-    focus.rect = style()->subElementRect(QStyle::SE_CheckBoxFocusRect, &option, this);
+    // Round the caption where it now stands.
+    const int captionWidth = fontMetrics().horizontalAdvance(text()) + 2;
+    focus.rect = QRect(0, caption.rect.top(), captionWidth, caption.rect.height()).intersected(rect());
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
   }
 }

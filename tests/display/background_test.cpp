@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <turbojpeg.h>
+
 #include <QCoreApplication>
 #include <QWindow>
+#include <vector>
 
 #include "display/bars.h"
 #include "display_fixture.h"
+#include "settings/form2.h"
 
 namespace {
 
@@ -118,6 +122,17 @@ TEST_F(BackgroundTest, OurPicturesFrameTheMeterAndShowTheKeyColour) {
     // ...and the corners are see-through.
     for (QPoint corner : {QPoint(0, 0), QPoint(ImageWidth - 1, ImageHeight - 1)})
       EXPECT_EQ(Surface().Pixel(corner.x(), corner.y()), 0xFF400040u);
+    // Every pixel of the radio, a JPEG, is the key colour exactly or clearly
+    // not it: a near-key purple would stay visible round the shape of a
+    // borderless window.
+    if (name == "VOXA RADIO.jpg")
+      for (int y = 0; y < ImageHeight; ++y)
+        for (int x = 0; x < ImageWidth; ++x) {
+          const uint32_t c = Surface().Pixel(x, y);
+          const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+          ASSERT_FALSE((c & 0xFFFFFF) != 0x400040 && r - g > 24 && b - g > 24 && std::abs(r - b) < 48)
+              << "purple fringe at " << x << "," << y;
+        }
   }
 }
 
@@ -216,6 +231,27 @@ TEST_F(BackgroundTest, StartUpShowsTheDefaultPicture) {
   EXPECT_EQ(Surface().Pixel(0, 0), 0xFF400040u);
 }
 
+// A progressive JPEG (several scans) whose third scan names a component the
+// picture does not have, after stray bytes that libjpeg only warns about:
+// the error comes after a warning and must still count.
+QByteArray ErrorAfterAWarning() {
+  std::vector<unsigned char> rgb(64 * 48 * 3, 0x80);
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  tjCompress2(handle, rgb.data(), 64, 64 * 3, 48, TJPF_RGB, &jpeg, &size, TJSAMP_444, 90,
+              TJFLAG_PROGRESSIVE);
+  QByteArray data(reinterpret_cast<const char*>(jpeg), qsizetype(size));
+  tjFree(jpeg);
+  tjDestroy(handle);
+  qsizetype sos = -1;
+  for (int i = 0; i < 3; ++i) sos = data.indexOf("\xFF\xDA", sos + 1);
+  if (sos < 0) return {};
+  data[sos + 5] = char(0x77);  // the scan's first component: no such id
+  data.insert(sos, QByteArray("\0\0\0", 3));
+  return data;
+}
+
 TEST_F(BackgroundTest, HostilePictureFilesFallBackWithoutHarm) {
   InstallDefaultPicture();
   const QByteArray bmp = picture::EncodeWindowsBitmap(Picture(4, 3));
@@ -249,10 +285,10 @@ TEST_F(BackgroundTest, HostilePictureFilesFallBackWithoutHarm) {
       {"bit count 0", "a.bmp", patched(bmp, 28, {0, 0})},
       {"bit fields at 24 bits", "a.bmp", patched(bmp, 30, {3, 0, 0, 0})},
       {"run-length coding", "a.bmp", patched(bmp, 30, {1, 0, 0, 0})},
-      {"truncated JPEG", "a.jpg", jpeg.left(jpeg.size() / 2)},
       {"JPEG of 60000 x 60000", "a.jpg", patched(jpeg, sof + 5, {0xEA, 0x60, 0xEA, 0x60})},
       {"JPEG with no size", "a.jpg", patched(jpeg, sof + 5, {0, 0, 0, 0})},
       {"garbage after the JPEG start", "a.jpg", QByteArray("\xFF\xD8\xFF\x00garbage", 12)},
+      {"JPEG error after a warning", "a.jpg", ErrorAfterAWarning()},
       {"empty JPEG", "a.jpg", QByteArray()},
       {"not a picture", "a.png", "no picture here"},
   };
@@ -267,6 +303,176 @@ TEST_F(BackgroundTest, HostilePictureFilesFallBackWithoutHarm) {
     EXPECT_EQ(BackgroundBitmap.Width(), 512);
     EXPECT_EQ(BackgroundBitmap.Height(), 512);
   }
+}
+
+// A picture of 16 colours in horizontal bands and a few single pixels, as a
+// run-length coded bitmap with 8 or 4 bits an index.
+QByteArray RunLengthBitmap(const QImage& picture, const QVector<QRgb>& palette, int bitCount) {
+  QByteArray code;
+  auto index = [&](int x, int y) { return int(palette.indexOf(picture.pixel(x, y) | 0xFF000000u)); };
+  for (int y = picture.height() - 1; y >= 0; --y) {
+    for (int x = 0; x < picture.width();) {
+      int run = 1;
+      while (x + run < picture.width() && run < 255 && index(x + run, y) == index(x, y)) ++run;
+      code += char(run);
+      code += char(bitCount == 8 ? index(x, y) : index(x, y) << 4 | index(x, y));
+      x += run;
+    }
+    code += QByteArray("\0\0", 2);  // end of the row
+  }
+  code += QByteArray("\0\1", 2);  // end of the picture
+  QByteArray file(14 + 40, '\0');
+  auto put = [&](int at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) file[at + i] = char(v >> (8 * i));
+  };
+  const int paletteBytes = 4 * int(palette.size());
+  file[0] = 'B';
+  file[1] = 'M';
+  put(2, uint32_t(14 + 40 + paletteBytes + code.size()), 4);
+  put(10, uint32_t(14 + 40 + paletteBytes), 4);
+  put(14, 40, 4);
+  put(18, uint32_t(picture.width()), 4);
+  put(22, uint32_t(picture.height()), 4);
+  put(26, 1, 2);
+  put(28, uint32_t(bitCount), 2);
+  put(30, bitCount == 8 ? 1 : 2, 4);
+  put(34, uint32_t(code.size()), 4);
+  put(46, uint32_t(palette.size()), 4);
+  for (QRgb c : palette) {
+    file += char(qBlue(c));
+    file += char(qGreen(c));
+    file += char(qRed(c));
+    file += '\0';
+  }
+  return file + code;
+}
+
+// A grey 12000 x 10000 JPEG (120 Mpx, as a 120-megapixel camera makes), with
+// a gradient so that it is not one flat block.
+QByteArray LargeJpeg(int width, int height) {
+  std::vector<unsigned char> grey(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y)
+    std::fill_n(grey.begin() + ptrdiff_t(y) * width, width, static_cast<unsigned char>(y * 255 / height));
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  const int result = tjCompress2(handle, grey.data(), width, width, height, TJPF_GRAY, &jpeg, &size,
+                                 TJSAMP_GRAY, 50, 0);
+  QByteArray data = result == 0 ? QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(size))
+                                : QByteArray();
+  tjFree(jpeg);
+  tjDestroy(handle);
+  return data;
+}
+
+TEST_F(BackgroundTest, PicturesUsersHaveAreShown) {
+  InstallDefaultPicture();
+  QImage banded(40, 30, QImage::Format_RGB32);
+  QVector<QRgb> palette;
+  for (int i = 0; i < 16; ++i) palette << (0xFF000000u | uint32_t(i * 0x0F0A05));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) banded.setPixel(x, y, palette[(y / 2 + (x == y ? 5 : 0)) % 16]);
+  QImage photo(64, 48, QImage::Format_RGB32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) photo.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+  const QByteArray jpeg = *picture::EncodeJpeg(photo, 90);
+  // Editors and cameras leave stray bytes before a marker; libjpeg warns and
+  // decodes the picture whole.
+  QByteArray stray = jpeg;
+  stray.insert(stray.size() - 2, QByteArray("\0\0\0", 3));
+  ASSERT_TRUE(stray.endsWith("\xFF\xD9"));
+  const struct {
+    const char* name;
+    const char* file;
+    QByteArray data;
+    QSize size;
+    const QImage* pixels;  // when set, the exact picture expected
+  } cases[] = {
+      {"JPEG with stray bytes before a marker", "stray.jpg", stray, {64, 48}, nullptr},
+      {"JPEG cut short (its last rows grey)", "cut.jpg", jpeg.left(jpeg.size() * 2 / 3), {64, 48}, nullptr},
+      {"run-length coded, 8 bits", "rle8.bmp", RunLengthBitmap(banded, palette, 8), {40, 30}, &banded},
+      {"run-length coded, 4 bits", "rle4.bmp", RunLengthBitmap(banded, palette, 4), {40, 30}, &banded},
+      {"12000 x 10000 JPEG", "large.jpg", LargeJpeg(12000, 10000), {12000, 10000}, nullptr},
+  };
+  MeterSettings.WindowSizePercent = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.Clear();
+    BackgroundBitmap = TBitmap32();
+    const QString path = Root() + "/" + c.file;
+    WriteFile(path, c.data);
+    LoadBackground(path);
+    EXPECT_TRUE(ui.events.empty()) << "no fallback";
+    EXPECT_EQ(MeterSettings.GraphicPath, path);
+    EXPECT_EQ(QSize(ImageWidth, ImageHeight), c.size);
+    EXPECT_EQ(QSize(BackgroundBitmap.Width(), BackgroundBitmap.Height()), c.size);
+    if (c.pixels)
+      for (int y = 0; y < c.size.height(); ++y)
+        for (int x = 0; x < c.size.width(); ++x)
+          ASSERT_EQ(BackgroundBitmap.Pixel(x, y), c.pixels->pixel(x, y)) << x << "," << y;
+    if (std::string(c.name).starts_with("JPEG with stray")) {
+      const auto clean = picture::DecodeJpeg(jpeg);
+      ASSERT_TRUE(clean);
+      EXPECT_EQ(BackgroundBitmap.Pixel(63, 47), clean->pixel(63, 47));
+    }
+    QFile::remove(path);
+  }
+  BackgroundBitmap = TBitmap32();
+  Surface() = TBitmap32();
+}
+
+TEST_F(BackgroundTest, BitmapOf100MegapixelsLoads) {
+  // 10000 x 10000 at 24 bits: a 300 MB file, its pixels left sparse (black).
+  const int side = 10000;
+  const int64_t pixelBytes = int64_t(side) * side * 3;
+  QByteArray header(54, '\0');
+  auto put = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[at + i] = char(v >> (8 * i));
+  };
+  header[0] = 'B';
+  header[1] = 'M';
+  put(2, uint32_t(54 + pixelBytes));
+  put(10, 54);
+  put(14, 40);
+  put(18, side);
+  put(22, side);
+  header[26] = 1;
+  header[28] = 24;
+  const QString path = Root() + "/large.bmp";
+  WriteFile(path, header);
+  ASSERT_TRUE(QFile::resize(path, 54 + pixelBytes));
+  MeterSettings.WindowSizePercent = 30;
+  LoadBackground(path);
+  EXPECT_TRUE(ui.events.empty()) << "no fallback";
+  EXPECT_EQ(QSize(ImageWidth, ImageHeight), QSize(side, side));
+  EXPECT_EQ(BackgroundBitmap.Pixel(side - 1, side - 1), 0xFF000000u);
+  BackgroundBitmap = TBitmap32();
+  QFile::remove(path);
+}
+
+TEST_F(BackgroundTest, TypedNameOfAMissingFileFallsBackThroughTheChooser) {
+  InstallDefaultPicture();
+  const QString typed = SettingsDir() + "/holiday.bmp";
+  ui.fileAnswers = {typed};
+  Form2->Button4Click();
+  ASSERT_EQ(ui.events.size(), 2u);
+  EXPECT_EQ(ui.events[0].kind, Event::File);
+  EXPECT_EQ(ui.events[1], PictureErrorBox());
+  EXPECT_EQ(Form2->Edit5->text(), typed);
+  EXPECT_EQ(MeterSettings.GraphicPath, ExeFolder + "Graphic.bmp");
+  EXPECT_EQ(BackgroundBitmap.Width(), 512);
+}
+
+TEST_F(BackgroundTest, PicturesBeyondTheMemoryLimitAreRefused) {
+  // 16384 x 16384 takes exactly 1 GiB; one row more is refused before any
+  // pixel is decoded. The header is all the decoder reads.
+  const QByteArray jpeg = *picture::EncodeJpeg(Picture(16, 16), 90);
+  const int sof = int(jpeg.indexOf("\xFF\xC0"));
+  ASSERT_GT(sof, 0);
+  QByteArray tooLarge = jpeg;
+  for (auto [at, v] : {std::pair{sof + 5, 0x40}, {sof + 6, 0x01}, {sof + 7, 0x40}, {sof + 8, 0x00}})
+    tooLarge[at] = char(v);  // 16385 rows of 16384
+  EXPECT_FALSE(picture::DecodeJpeg(tooLarge));
 }
 
 class UserResizeTest : public DisplayFixture {

@@ -65,6 +65,12 @@ QByteArray Rows(const std::vector<std::vector<int>>& topFirst, bool topDown) {
   return w.data;
 }
 
+QByteArray Bytes(std::initializer_list<int> bytes) {
+  BmpWriter w;
+  w.Bytes(bytes);
+  return w.data;
+}
+
 QByteArray Palette(std::initializer_list<uint32_t> colours) {
   BmpWriter w;
   for (uint32_t c : colours) w.Bytes({int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF), 0});
@@ -127,6 +133,15 @@ TEST(DecodeWindowsBitmap, CommonDepthsAndLayouts) {
       {"32 bits bit fields in a V5 header",
        Bitmap(124, 32, 3, 2, {}, Rows(rgbx, false), 0, {0x000000FF, 0x0000FF00, 0x00FF0000}),
        kGrey},
+      // Bottom row in absolute mode (padded to 16 bits), end of row, top row
+      // as runs, end of picture.
+      {"8 bits run-length coded",
+       Bitmap(40, 8, 1, 2, sixColours,
+              Bytes({0, 3, 3, 4, 5, 0, 0, 0, 1, 0, 1, 1, 1, 2, 0, 1}), 6),
+       kGrey},
+      {"4 bits run-length coded",
+       Bitmap(40, 4, 2, 2, sixColours, Bytes({0, 3, 0x34, 0x50, 0, 0, 2, 0x01, 1, 0x20, 0, 1}), 6),
+       kGrey},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,6 +156,36 @@ TEST(DecodeWindowsBitmap, CommonDepthsAndLayouts) {
         EXPECT_EQ(image->pixel(x, y), expected) << x << "," << y;
       }
   }
+}
+
+TEST(DecodeWindowsBitmap, RunLengthMovesSkipsAndClips) {
+  const QByteArray palette = Palette({kRed, kGreen, kBlue});
+  struct Case {
+    const char* name;
+    int bitCount;
+    uint32_t compression;
+    QByteArray code;
+  } cases[] = {
+      // Move right 1 and up 1, one green, four blue (two beyond the row), end.
+      {"8 bits", 8, 1, Bytes({0, 2, 1, 1, 1, 1, 4, 2, 0, 1})},
+      {"4 bits", 4, 2, Bytes({0, 2, 1, 1, 1, 0x10, 4, 0x22, 0, 1})},
+      // The same without the end-of-picture code: the data's end ends it.
+      {"8 bits cut short", 8, 1, Bytes({0, 2, 1, 1, 1, 1, 4, 2, 0})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto image = picture::DecodeWindowsBitmap(Bitmap(40, c.bitCount, c.compression, 2, palette, c.code, 3));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->size(), QSize(3, 2));
+    // Skipped pixels take palette entry 0.
+    const uint32_t expected[2][3] = {{kRed, kGreen, kBlue}, {kRed, kRed, kRed}};
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(image->pixel(x, y), expected[y][x]) << x << "," << y;
+  }
+  // Run-length codes with another depth, or top-down, are refused.
+  EXPECT_FALSE(picture::DecodeWindowsBitmap(Bitmap(40, 8, 2, 2, palette, Bytes({0, 1}), 3)));
+  EXPECT_FALSE(picture::DecodeWindowsBitmap(Bitmap(40, 4, 1, 2, palette, Bytes({0, 1}), 3)));
+  EXPECT_FALSE(picture::DecodeWindowsBitmap(Bitmap(40, 8, 1, -2, palette, Bytes({0, 1}), 3)));
 }
 
 TEST(DecodeWindowsBitmap, IndexBeyondAShortPaletteIsBlack) {

@@ -149,6 +149,27 @@ TEST_F(ProgramLive, F1OnTheMeterOpensThePage) {
       << "the setup dialog stays hidden";
 }
 
+TEST_F(ProgramLive, F1WithNoOpenerSaysSoAndTheProgramGoesOn) {
+  // No program at all to open the page: the stand-in goes, and this desktop
+  // has no other.
+  if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open"), {QStringLiteral("/usr/bin"),
+                                                                  QStringLiteral("/usr/local/bin")})
+           .isEmpty())
+    GTEST_SKIP() << "this desktop has an opener of its own";
+  QFile::remove(dir_.path() + "/bin/xdg-open");
+  Xdotool({"windowactivate", "--sync", main_});
+  Xdotool({"key", "F1"});
+  QString box;
+  EXPECT_TRUE(WaitFor([&] {
+    box = FindWindow(QStringLiteral("^ VOXA Meter Error$"));
+    return !box.isEmpty();
+  })) << "no message box";
+  EXPECT_TRUE(Opened().isEmpty());
+  if (!box.isEmpty()) Xdotool({"windowactivate", "--sync", box, "key", "Return"});
+  EXPECT_TRUE(WaitFor([&] { return FindWindow(QStringLiteral("^ VOXA Meter Error$")).isEmpty(); }, 10000));
+  EXPECT_EQ(program_.state(), QProcess::Running);
+}
+
 TEST_F(ProgramLive, LeftDragMovesTheWindow) {
   const QPoint before = Position(main_);
   Xdotool({"mousemove", "--window", main_, "20", "20", "mousedown", "1", "sleep", "0.3",
