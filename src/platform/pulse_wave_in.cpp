@@ -21,6 +21,7 @@ constexpr int kCallWaitMs = 1000;
 // A server that went away is looked for again this often.
 constexpr int kReconnectMs = 500;
 constexpr int kSettleMs = 250;
+constexpr int kFreshListWaitMs = 500;
 constexpr uint32_t kFragmentBytes = 5808;
 // A product name is a field of 32 UTF-16 units with its closing NUL.
 constexpr qsizetype kNameUnits = 31;
@@ -308,9 +309,17 @@ struct PulseWaveIn::Impl {
   // sources known so far.
   void TakeList() {
     if (WaitReady()) {
+      // The server's events keep the known list current; asking again only
+      // closes the gap of a change still on its way, not worth a long wait.
+      timeval soon;
+      pa_gettimeofday(&soon);
+      pa_timeval_add(&soon, pa_usec_t(kFreshListWaitMs) * PA_USEC_PER_MSEC);
+      const timeval callEnd = deadline;
+      if (pa_timeval_cmp(&soon, &deadline) < 0) deadline = soon;
       const uint64_t fresh = listings + (listing ? 2 : 1);
       RequestListing();
       WaitFor([&] { return listings >= fresh || link != Link::Ready; });
+      deadline = callEnd;
     }
     shown = sources;
     shownTaken = true;
