@@ -6,6 +6,10 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
@@ -18,8 +22,10 @@
 
 namespace {
 constexpr int kCallWaitMs = 1000;
-// A server that went away is looked for again this often.
+// A server that went away is looked for again this often; at its local
+// socket, more often, as that is cheap.
 constexpr int kReconnectMs = 500;
+constexpr int kKnockMs = 200;
 constexpr int kSettleMs = 250;
 constexpr int kFreshListWaitMs = 500;
 constexpr uint32_t kFragmentBytes = 5808;
@@ -79,6 +85,7 @@ struct PulseWaveIn::Impl {
   pa_context* context = nullptr;
   Link link = Link::Down;
   pa_time_event* reconnect = nullptr;  // the next try to reach a server that is away
+  std::string socketPath;              // where the server last answered, if on this machine
   pa_time_event* settle = nullptr;     // a look at the sources after a stream failed
   // The sources as the server last listed them, the default first.
   std::vector<Source> sources;
@@ -167,7 +174,7 @@ struct PulseWaveIn::Impl {
     sources.clear();
     listed = listing = relist = false;
     for (auto& [handle, s] : streams) Lose(s.get());
-    api()->time_restart(reconnect, When(kReconnectMs));
+    api()->time_restart(reconnect, When(socketPath.empty() ? kReconnectMs : kKnockMs));
     Signal(this);
   }
 
@@ -185,6 +192,7 @@ struct PulseWaveIn::Impl {
     switch (pa_context_get_state(c)) {
       case PA_CONTEXT_READY: {
         self->link = Link::Ready;
+        self->socketPath = SocketOf(c);
         pa_context_set_subscribe_callback(c, OnServerEvent, self);
         const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
                                                               PA_SUBSCRIPTION_MASK_SERVER);
@@ -205,7 +213,35 @@ struct PulseWaveIn::Impl {
   static void OnReconnect(pa_mainloop_api* a, pa_time_event* e, const timeval*, void* data) {
     auto* self = static_cast<Impl*>(data);
     a->time_restart(e, nullptr);
-    if (self->link == Link::Down) self->Connect();
+    if (self->link != Link::Down) return;
+    // Knocking at the last server's socket costs next to nothing, a whole
+    // client context for every try does not; so knock often, connect when
+    // someone answers.
+    if (!self->socketPath.empty() && !Answers(self->socketPath)) {
+      a->time_restart(e, When(kKnockMs));
+      return;
+    }
+    self->Connect();
+  }
+
+  static bool Answers(const std::string& path) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof(address.sun_path)) return true;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return answered;
+  }
+
+  // The local socket of the server this context reached, if it is one.
+  static std::string SocketOf(pa_context* c) {
+    const char* server = pa_context_get_server(c);
+    std::string path = server ? server : "";
+    if (path.rfind("unix:", 0) == 0) path.erase(0, 5);
+    return path.rfind('/', 0) == 0 ? path : std::string();
   }
 
   // Sources added, removed or changed, or another default source.

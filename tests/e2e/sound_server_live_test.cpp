@@ -88,7 +88,6 @@ TEST_F(SoundServer, RestartDropsToSilenceAndTheMeterComesBackOnItsSource) {
   QThread::msleep(10000);
   const double cpu = CpuSeconds(pid) - cpuBefore;
   EXPECT_LT(cpu, 0.02) << "CPU seconds in 10 s without a server";
-  std::fprintf(stderr, "CPU without a server: %.3f s in 10 s\n", cpu);
   ASSERT_EQ(program.Process().state(), QProcess::Running);
   EXPECT_FALSE(live::WaitForWindow(" Peak Level Meter Error", 0)) << "a box for a restarted server";
 
@@ -144,7 +143,6 @@ TEST_F(SoundServer, HungServerLetsTheSetupDialogOpenAtOnce) {
   daemon.Resume();
   ASSERT_TRUE(dialog) << "no setup dialog while the server hangs";
   EXPECT_LT(opened, 1500) << "ms from the right click to the dialog";
-  std::fprintf(stderr, "dialog after %lld ms\n", static_cast<long long>(opened));
   live::Run("wmctrl", {"-i", "-c", *dialog});
   EXPECT_TRUE(live::WaitUntil([&] { return !live::WaitForWindow("Corvane Meter Setup", 0); }));
 }
