@@ -26,6 +26,7 @@ constexpr int kCallWaitMs = 1000;
 // socket, more often, as that is cheap.
 constexpr int kReconnectMs = 500;
 constexpr int kKnockMs = 200;
+constexpr int kKnocksPerTry = 25;
 constexpr int kSettleMs = 250;
 constexpr int kFreshListWaitMs = 500;
 constexpr uint32_t kFragmentBytes = 5808;
@@ -86,6 +87,7 @@ struct PulseWaveIn::Impl {
   Link link = Link::Down;
   pa_time_event* reconnect = nullptr;  // the next try to reach a server that is away
   std::string socketPath;              // where the server last answered, if on this machine
+  int knocks = 0;
   pa_time_event* settle = nullptr;     // a look at the sources after a stream failed
   // The sources as the server last listed them, the default first.
   std::vector<Source> sources;
@@ -217,7 +219,9 @@ struct PulseWaveIn::Impl {
     // Knocking at the last server's socket costs next to nothing, a whole
     // client context for every try does not; so knock often, connect when
     // someone answers.
-    if (!self->socketPath.empty() && !Answers(self->socketPath)) {
+    // Now and then a whole try all the same, for a server that comes back
+    // elsewhere than it was.
+    if (!self->socketPath.empty() && !Answers(self->socketPath) && ++self->knocks % kKnocksPerTry != 0) {
       a->time_restart(e, When(kKnockMs));
       return;
     }
@@ -436,7 +440,7 @@ struct PulseWaveIn::Impl {
       ConnectStream(s, target);
     }
     const int number = std::max(wantedNumber, 0);
-    if (number != s->number) {
+    if (number != s->number && s->receiver) {
       s->number = number;
       QCoreApplication::postEvent(s->receiver, new WimDeviceEvent(s->handle, number));
     }
