@@ -175,7 +175,12 @@ struct PulseWaveIn::Impl {
     if (context) DropContext();
     sources.clear();
     listed = listing = relist = false;
-    for (auto& [handle, s] : streams) Lose(s.get());
+    for (auto& [handle, s] : streams) {
+      Lose(s.get());
+      // The next server's list decides the number; the program may have
+      // taken the empty list meanwhile and moved to device 0.
+      s->number = -1;
+    }
     api()->time_restart(reconnect, When(socketPath.empty() ? kReconnectMs : kKnockMs));
     Signal(this);
   }

@@ -54,9 +54,10 @@ class WimDataEvent : public QEvent {
   WaveHeader* header;
 };
 
-// The device that capture runs on now has another number in the device list:
-// the sound server came back with its sources in another order, or its source
-// went away and the default source stands in for it until it returns.
+// The number that an open device now has in the device list, told whenever it
+// may have changed: the sound server came back with its sources in another
+// order, or the device's source went away and the default source (device 0)
+// stands in for it until it returns.
 class WimDeviceEvent : public QEvent {
  public:
   static QEvent::Type Type();

@@ -173,6 +173,9 @@ TEST_F(PulseReconnect, TwentyRestartsLeaveNoThreadsOrFilesBehind) {
     ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
     ASSERT_TRUE(WaitUntil([&] { return receiver.Loud(back); }, 10000)) << "no tone after the restart";
     tone.Stop();
+    // Each new server's list tells the device number afresh: the program may
+    // have taken the empty list of the gap in between.
+    EXPECT_EQ(receiver.numbers, std::vector<int>(static_cast<size_t>(round), 1));
   }
   for (const auto& r : receiver.returned) EXPECT_EQ(r.device, handle);
   EXPECT_EQ(Entries("/proc/self/fd"), files) << "file descriptors";
