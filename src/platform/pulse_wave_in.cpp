@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -238,9 +239,11 @@ struct PulseWaveIn::Impl {
     if (path.size() >= sizeof(address.sun_path)) return true;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: a listener too busy to take us must not stall the loop.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return true;
-    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ||
+                          errno == EAGAIN || errno == EINPROGRESS;
     ::close(fd);
     return answered;
   }
@@ -434,7 +437,9 @@ struct PulseWaveIn::Impl {
   // missing, on the default source, as a desktop program's stream is moved
   // when its device goes; and tells the receiver the device number.
   void Place(Stream* s) {
-    if (link != Link::Ready || !listed) return;
+    // With no source at all a stream could only fail, over and over; the
+    // first source to appear brings a new listing.
+    if (link != Link::Ready || !listed || sources.empty()) return;
     const int wantedNumber = s->wanted.empty() ? 0 : NumberOf(s->wanted);
     const std::string target = wantedNumber < 0 ? std::string() : s->wanted;
     if (!s->stream || s->target != target) {
