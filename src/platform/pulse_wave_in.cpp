@@ -223,10 +223,9 @@ struct PulseWaveIn::Impl {
     a->time_restart(e, nullptr);
     if (self->link != Link::Down) return;
     // Knocking at the last server's socket costs next to nothing, a whole
-    // client context for every try does not; so knock often, connect when
-    // someone answers.
-    // Now and then a whole try all the same, for a server that comes back
-    // elsewhere than it was.
+    // client context for every try does not; so knock often and connect when
+    // someone answers, with a whole try now and then all the same, for a
+    // server that comes back elsewhere than it was.
     if (!self->socketPath.empty() && !Answers(self->socketPath) && ++self->knocks % kKnocksPerTry != 0) {
       a->time_restart(e, When(kKnockMs));
       return;
