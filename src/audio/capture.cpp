@@ -20,6 +20,9 @@ WaveHandle WaveInHandle = 0;
 
 namespace {
 
+// How long a sound server that does not answer yet is waited for at start.
+constexpr int kLateServerMs = 5000;
+
 const QString kLevelCaption = QStringLiteral(" Peak Level Meter Error");
 const QString kProgrammeCaption = QStringLiteral(" Peak Programme Meter Error");
 
@@ -76,6 +79,10 @@ QStringList DeviceNames(unsigned count) {
 QStringList InputDeviceNames() { return DeviceNames(WaveInput().GetNumDevs()); }
 
 void SelectInputDevice() {
+  // A sound server started at login may answer only after the meter has
+  // started; until it does, every device would look missing. No window is
+  // shown yet, so this wait freezes nothing.
+  WaveInput().WaitForServer(kLateServerMs);
   const unsigned count = WaveInput().GetNumDevs();
   if (count < 2) MeterSettings.DeviceIndex = 0;
   const QStringList names = DeviceNames(count);
@@ -138,4 +145,12 @@ void TForm1::MMWimData(WaveHandle, WaveHeader* header) {
   AttachToTargetWindow();
 
   QueueBlock({"In Prepare error 2", "Add buffer error 2", kProgrammeCaption});
+}
+
+void TForm1::MMWimDevice(WaveHandle device, int number) {
+  // A device left behind by a change in the dialog has no say any more.
+  if (device != WaveInHandle) return;
+  // The list position is the device number: the dialog then shows the source
+  // that is being metered, and the settings keep its number.
+  MeterSettings.DeviceIndex = number;
 }

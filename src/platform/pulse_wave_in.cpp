@@ -6,8 +6,13 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -18,7 +23,14 @@
 #include "platform/platform.h"
 
 namespace {
-constexpr int kTimeoutMs = 5000;
+constexpr int kCallWaitMs = 1000;
+// A server that went away is looked for again this often; at its local
+// socket, more often, as that is cheap.
+constexpr int kReconnectMs = 500;
+constexpr int kKnockMs = 200;
+constexpr int kKnocksPerTry = 25;
+constexpr int kSettleMs = 250;
+constexpr int kFreshListWaitMs = 500;
 constexpr uint32_t kFragmentBytes = 5808;
 
 class Locked {
@@ -43,25 +55,55 @@ struct PulseWaveIn::Impl {
     std::string name;
     QString product;
   };
+  // One open device. Its record stream comes and goes with the server and
+  // the source; the handle, the receiver and the queued blocks stay.
   struct Stream {
     Impl* owner = nullptr;
     WaveHandle handle = 0;
-    pa_stream* stream = nullptr;
+    pa_stream* stream = nullptr;  // none while the server or every source is away
+    std::string wanted;           // the source chosen; empty: the default source
+    std::string target;           // what `stream` records from; empty: the default source
+    int number = 0;               // the device number the receiver was last told
     QObject* receiver = nullptr;
     std::deque<WaveHeader*> queued;
     bool started = false;
   };
+  enum class Link { Connecting, Ready, Down };
 
   pa_threaded_mainloop* loop = nullptr;
   std::string server;
+  std::string clientName;
   pa_context* context = nullptr;
+  Link link = Link::Down;
+  pa_time_event* reconnect = nullptr;  // the next try to reach a server that is away
+  std::string socketPath;              // where the server last answered, if on this machine
+  int knocks = 0;
+  pa_time_event* settle = nullptr;     // a look at the sources after a stream failed
+  // The sources as the server last listed them, the default first.
   std::vector<Source> sources;
-  bool listed = false;
+  bool listed = false;                 // `sources` is a whole listing of this connection
+  uint64_t listings = 0;               // listings completed, to wait for a fresh one
+  bool listing = false, relist = false;
+  int pendingParts = 0;
+  std::string pendingDefault;
+  std::vector<Source> pending;
+  // The list the program last asked for: the device numbers it passes in
+  // refer to this one, whatever the server has done since.
+  std::vector<Source> shown;
+  bool shownTaken = false;
   std::map<WaveHandle, std::unique_ptr<Stream>> streams;
   WaveHandle nextHandle = 1;
   uint64_t dropped = 0;
+  timeval deadline{};  // when the running call from the program stops waiting
 
   // ---- waiting on the loop thread (lock held) ----
+
+  // No call from the user-interface thread waits on the server for longer
+  // than this: a server that hangs must not freeze the window.
+  void BeginCall(int waitMs = kCallWaitMs) {
+    pa_gettimeofday(&deadline);
+    pa_timeval_add(&deadline, pa_usec_t(waitMs) * PA_USEC_PER_MSEC);
+  }
 
   template <class Done>
   bool WaitFor(Done done) {
@@ -70,12 +112,8 @@ struct PulseWaveIn::Impl {
       bool expired = false;
     } timer{loop};
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
-    timeval when;
-    pa_gettimeofday(&when);
-    pa_timeval_add(&when, pa_usec_t{kTimeoutMs} * PA_USEC_PER_MSEC);
-    // A server that stops answering must not hang the user-interface thread.
     pa_time_event* alarm = api->time_new(
-        api, &when,
+        api, &deadline,
         [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
           auto* t = static_cast<Timer*>(data);
           t->expired = true;
@@ -98,83 +136,192 @@ struct PulseWaveIn::Impl {
 
   static void Signal(Impl* self) { pa_threaded_mainloop_signal(self->loop, 0); }
 
-  // ---- the connection ----
-
-  static void OnContextState(pa_context*, void* data) { Signal(static_cast<Impl*>(data)); }
+  // ---- the connection, kept by the loop thread ----
 
   void DropContext() {
     pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context, nullptr, nullptr);
     pa_context_disconnect(context);
     pa_context_unref(context);
     context = nullptr;
   }
 
-  bool EnsureContext() {
-    if (context && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) DropContext();
-    if (!context) {
-      QString title = ApplicationTitle();
-      if (title.isEmpty()) title = QStringLiteral("voxa");
-      context = pa_context_new(pa_threaded_mainloop_get_api(loop), title.toUtf8().constData());
-      if (!context) return false;
-      pa_context_set_state_callback(context, OnContextState, this);
-      // Never start a server of our own: a missing server is a device error.
-      if (pa_context_connect(context, server.empty() ? nullptr : server.c_str(),
-                             PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        DropContext();
-        return false;
-      }
+  void Connect() {
+    link = Link::Connecting;
+    context = pa_context_new(pa_threaded_mainloop_get_api(loop), clientName.c_str());
+    if (!context) return LinkLost();
+    pa_context_set_state_callback(context, OnContextState, this);
+    // Never start a server of our own: a missing server is a device error.
+    if (pa_context_connect(context, server.empty() ? nullptr : server.c_str(), PA_CONTEXT_NOAUTOSPAWN,
+                           nullptr) < 0)
+      LinkLost();
+  }
+
+  // The server went away, or never answered. Every stream is gone with it;
+  // the meter drops to silence and a new try follows after a pause, so a
+  // missing server costs a connection attempt now and then and no more.
+  void LinkLost() {
+    link = Link::Down;
+    if (context) DropContext();
+    sources.clear();
+    listed = listing = relist = false;
+    for (auto& [handle, s] : streams) {
+      Lose(s.get());
+      // The next server's list decides the number; the program may have
+      // taken the empty list meanwhile and moved to device 0.
+      s->number = -1;
     }
-    WaitFor([this] {
-      const pa_context_state_t state = pa_context_get_state(context);
-      return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-    });
-    if (pa_context_get_state(context) == PA_CONTEXT_READY) return true;
-    DropContext();
-    return false;
+    api()->time_restart(reconnect, When(socketPath.empty() ? kReconnectMs : kKnockMs));
+    Signal(this);
+  }
+
+  pa_mainloop_api* api() const { return pa_threaded_mainloop_get_api(loop); }
+
+  static const timeval* When(int ms) {
+    static thread_local timeval when;
+    pa_gettimeofday(&when);
+    pa_timeval_add(&when, pa_usec_t(ms) * PA_USEC_PER_MSEC);
+    return &when;
+  }
+
+  static void OnContextState(pa_context* c, void* data) {
+    auto* self = static_cast<Impl*>(data);
+    switch (pa_context_get_state(c)) {
+      case PA_CONTEXT_READY: {
+        self->link = Link::Ready;
+        self->socketPath = SocketOf(c);
+        pa_context_set_subscribe_callback(c, OnServerEvent, self);
+        const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
+                                                              PA_SUBSCRIPTION_MASK_SERVER);
+        if (pa_operation* op = pa_context_subscribe(c, mask, nullptr, nullptr)) pa_operation_unref(op);
+        self->RequestListing();
+        break;
+      }
+      case PA_CONTEXT_FAILED:
+      case PA_CONTEXT_TERMINATED:
+        self->LinkLost();
+        break;
+      default:
+        break;
+    }
+    Signal(self);
+  }
+
+  static void OnReconnect(pa_mainloop_api* a, pa_time_event* e, const timeval*, void* data) {
+    auto* self = static_cast<Impl*>(data);
+    a->time_restart(e, nullptr);
+    if (self->link != Link::Down) return;
+    // Knocking at the last server's socket costs next to nothing, a whole
+    // client context for every try does not; so knock often and connect when
+    // someone answers, with a whole try now and then all the same, for a
+    // server that comes back elsewhere than it was.
+    if (!self->socketPath.empty() && !Answers(self->socketPath) && ++self->knocks % kKnocksPerTry != 0) {
+      a->time_restart(e, When(kKnockMs));
+      return;
+    }
+    self->Connect();
+  }
+
+  static bool Answers(const std::string& path) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof(address.sun_path)) return true;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    // Non-blocking: a listener too busy to take us must not stall the loop.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return true;
+    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ||
+                          errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return answered;
+  }
+
+  // The local socket of the server this context reached, if it is one.
+  static std::string SocketOf(pa_context* c) {
+    const char* server = pa_context_get_server(c);
+    std::string path = server ? server : "";
+    if (path.rfind("unix:", 0) == 0) path.erase(0, 5);
+    return path.rfind('/', 0) == 0 ? path : std::string();
+  }
+
+  // Sources added, removed or changed, or another default source.
+  static void OnServerEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* data) {
+    static_cast<Impl*>(data)->RequestListing();
+  }
+
+  static void OnSettle(pa_mainloop_api* a, pa_time_event* e, const timeval*, void* data) {
+    a->time_restart(e, nullptr);
+    static_cast<Impl*>(data)->RequestListing();
   }
 
   // ---- the device list ----
 
-  void Refresh() {
-    listed = true;
-    sources.clear();
-    if (!EnsureContext()) return;
-    struct Listing {
-      Impl* self;
-      std::string defaultSource;
-      std::vector<Source> all;
-    } listing{this, {}, {}};
+  void RequestListing() {
+    if (link != Link::Ready) return;
+    if (listing) {
+      relist = true;
+      return;
+    }
+    listing = true;
+    relist = false;
+    pendingParts = 2;
+    pendingDefault.clear();
+    pending.clear();
     pa_operation* info = pa_context_get_server_info(
         context,
         [](pa_context*, const pa_server_info* i, void* data) {
-          auto* l = static_cast<Listing*>(data);
-          if (i && i->default_source_name) l->defaultSource = i->default_source_name;
-          Signal(l->self);
+          auto* self = static_cast<Impl*>(data);
+          if (i && i->default_source_name) self->pendingDefault = i->default_source_name;
+          self->PartListed();
         },
-        &listing);
+        this);
     pa_operation* list = pa_context_get_source_info_list(
         context,
         [](pa_context*, const pa_source_info* i, int eol, void* data) {
-          auto* l = static_cast<Listing*>(data);
+          auto* self = static_cast<Impl*>(data);
           if (eol == 0 && i)
-            l->all.push_back({i->name, QString::fromUtf8(i->description ? i->description : "")});
+            self->pending.push_back(
+                {i->name, QString::fromUtf8(i->description ? i->description : i->name)});
           else
-            Signal(l->self);
+            self->PartListed();
         },
-        &listing);
-    const bool haveInfo = WaitForOperation(info);
-    if (!WaitForOperation(list)) return;
+        this);
+    if (!info || !list) {
+      // The connection is failing; its state callback follows.
+      if (info) pa_operation_cancel(info), pa_operation_unref(info);
+      if (list) pa_operation_cancel(list), pa_operation_unref(list);
+      listing = false;
+      return;
+    }
+    pa_operation_unref(info);
+    pa_operation_unref(list);
+  }
+
+  void PartListed() {
+    if (--pendingParts > 0) return;
     // Device 0 is the user's default input, as the program expects.
-    if (haveInfo)
-      std::stable_partition(listing.all.begin(), listing.all.end(),
-                            [&](const Source& s) { return s.name == listing.defaultSource; });
+    std::stable_partition(pending.begin(), pending.end(),
+                          [&](const Source& s) { return s.name == pendingDefault; });
     // The whole description names the device; sources that share one are
     // told apart by their own names.
     std::vector<SourceLabel> labels;
-    for (const Source& s : listing.all) labels.push_back({s.product, QString::fromStdString(s.name)});
+    for (const Source& s : pending) labels.push_back({s.product, QString::fromStdString(s.name)});
     const QStringList names = DistinctDeviceNames(labels);
-    for (size_t i = 0; i < listing.all.size(); ++i) listing.all[i].product = names[qsizetype(i)];
-    sources = std::move(listing.all);
+    for (size_t i = 0; i < pending.size(); ++i) pending[i].product = names[qsizetype(i)];
+    sources = std::move(pending);
+    pending.clear();
+    listed = true;
+    listing = false;
+    ++listings;
+    for (auto& [handle, s] : streams) Place(s.get());
+    Signal(this);
+    if (relist) RequestListing();
+  }
+
+  int NumberOf(const std::string& name) const {
+    for (size_t i = 0; i < sources.size(); ++i)
+      if (sources[i].name == name) return static_cast<int>(i);
+    return -1;
   }
 
   bool SourceExists(const std::string& name) {
@@ -194,11 +341,38 @@ struct PulseWaveIn::Impl {
     return lookup.found;
   }
 
+  // True once a server answers and its sources are known; a server that is
+  // away answers at once with false, one still being reached is waited for.
+  bool WaitReady() {
+    WaitFor([this] { return link != Link::Connecting && (link != Link::Ready || listed); });
+    return link == Link::Ready && listed;
+  }
+
+  // The program's device list, taken now; a server that hangs leaves the
+  // sources known so far.
+  void TakeList() {
+    if (WaitReady()) {
+      // The server's events keep the known list current; asking again only
+      // closes the gap of a change still on its way, not worth a long wait.
+      timeval soon;
+      pa_gettimeofday(&soon);
+      pa_timeval_add(&soon, pa_usec_t(kFreshListWaitMs) * PA_USEC_PER_MSEC);
+      const timeval callEnd = deadline;
+      if (pa_timeval_cmp(&soon, &deadline) < 0) deadline = soon;
+      const uint64_t fresh = listings + (listing ? 2 : 1);
+      RequestListing();
+      WaitFor([&] { return listings >= fresh || link != Link::Ready; });
+      deadline = callEnd;
+    }
+    shown = sources;
+    shownTaken = true;
+  }
+
   // 0 when device `id` can be opened now, else its error code.
   int CheckDevice(unsigned id) {
-    if (!EnsureContext()) return MMSYSERR_NODRIVER;
-    if (!listed) Refresh();
-    if (id >= sources.size() || !SourceExists(sources[id].name)) return MMSYSERR_BADDEVICEID;
+    if (!WaitReady()) return MMSYSERR_NODRIVER;
+    if (!shownTaken) TakeList();
+    if (id >= shown.size() || !SourceExists(shown[id].name)) return MMSYSERR_BADDEVICEID;
     return MMSYSERR_NOERROR;
   }
 
@@ -209,11 +383,72 @@ struct PulseWaveIn::Impl {
     return it == streams.end() ? nullptr : it->second.get();
   }
 
-  static void OnStreamState(pa_stream*, void* data) { Signal(static_cast<Stream*>(data)->owner); }
+  static void OnStreamState(pa_stream* stream, void* data) {
+    auto* s = static_cast<Stream*>(data);
+    Impl* self = s->owner;
+    switch (pa_stream_get_state(stream)) {
+      case PA_STREAM_READY:
+        // Started or reset while the stream was being set up.
+        Cork(s, !s->started);
+        break;
+      case PA_STREAM_FAILED:
+      case PA_STREAM_TERMINATED:
+        // Its source went away (or refused it). Which source to use instead
+        // shows from the server's list a moment later; the pause also keeps a
+        // source that keeps failing from being retried in a tight loop.
+        self->Lose(s);
+        if (self->link == Link::Ready) self->api()->time_restart(self->settle, When(kSettleMs));
+        break;
+      default:
+        break;
+    }
+    Signal(self);
+  }
 
   static void Complete(Stream* s, WaveHeader* header) {
     header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
     QCoreApplication::postEvent(s->receiver, new WimDataEvent(s->handle, header));
+  }
+
+  // The stream is gone. Blocks that wait for it come back as silence, so the
+  // meter falls instead of standing on its last picture; their replacements
+  // wait for the next stream, costing nothing meanwhile.
+  void Lose(Stream* s) {
+    // Lost once is enough: a server that stays away must not keep the meter busy.
+    if (!s->stream) return;
+    Disconnect(s->stream);
+    s->stream = nullptr;
+    if (!s->started) return;
+    while (!s->queued.empty()) {
+      WaveHeader* header = s->queued.front();
+      s->queued.pop_front();
+      std::memset(header->lpData, 0, header->dwBufferLength);
+      header->dwBytesRecorded = 0;
+      Complete(s, header);
+    }
+  }
+
+  // Puts the device's stream on its chosen source, or, while that one is
+  // missing, on the default source, as a desktop program's stream is moved
+  // when its device goes; and tells the receiver the device number.
+  void Place(Stream* s) {
+    // With no source at all a stream could only fail, over and over; the
+    // first source to appear brings a new listing.
+    if (link != Link::Ready || !listed || sources.empty()) return;
+    const int wantedNumber = s->wanted.empty() ? 0 : NumberOf(s->wanted);
+    const std::string target = wantedNumber < 0 ? std::string() : s->wanted;
+    if (!s->stream || s->target != target) {
+      if (s->stream) {
+        Disconnect(s->stream);
+        s->stream = nullptr;
+      }
+      ConnectStream(s, target);
+    }
+    const int number = std::max(wantedNumber, 0);
+    if (number != s->number && s->receiver) {
+      s->number = number;
+      QCoreApplication::postEvent(s->receiver, new WimDeviceEvent(s->handle, number));
+    }
   }
 
   // Copies recorded bytes into the queued blocks in order; null data is a
@@ -256,7 +491,7 @@ struct PulseWaveIn::Impl {
     }
   }
 
-  static bool Running(Stream* s) { return pa_stream_get_state(s->stream) == PA_STREAM_READY; }
+  static bool Running(Stream* s) { return s->stream && pa_stream_get_state(s->stream) == PA_STREAM_READY; }
 
   static void Cork(Stream* s, bool cork) {
     if (!Running(s)) return;
@@ -274,49 +509,53 @@ struct PulseWaveIn::Impl {
     pa_stream_unref(stream);
   }
 
-  int OpenStream(WaveHandle& handle, const std::string& source, QObject* receiver) {
+  // Starts a record stream on `target` (empty: the default source) without
+  // waiting for it; false when the server refuses at once.
+  bool ConnectStream(Stream* s, const std::string& target) {
+    s->target = target;
     const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
     pa_stream* stream = pa_stream_new(context, "Voice meter input", &spec, nullptr);
-    if (!stream) return MMSYSERR_ERROR;
-    auto s = std::make_unique<Stream>();
-    s->owner = this;
-    s->handle = nextHandle;
-    s->stream = stream;
-    s->receiver = receiver;
-    pa_stream_set_state_callback(stream, OnStreamState, s.get());
-    pa_stream_set_read_callback(stream, OnRead, s.get());
+    if (!stream) return false;
+    pa_stream_set_state_callback(stream, OnStreamState, s);
+    pa_stream_set_read_callback(stream, OnRead, s);
     // Only the fragment size is ours: with ADJUST_LATENCY the server then
     // hands over one block's worth at a time instead of bursts.
     pa_buffer_attr attr;
     attr.maxlength = attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = kFragmentBytes;
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
-    if (pa_stream_connect_record(stream, source.c_str(), &attr, flags) < 0) {
+    int flags = PA_STREAM_ADJUST_LATENCY;
+    if (!s->started) flags |= PA_STREAM_START_CORKED;
+    // A stream on the default source has no device of its own, so the server
+    // moves it along when the user picks another default. A chosen source is
+    // kept: when it goes, the stream ends and the device waits for it.
+    if (!target.empty()) flags |= PA_STREAM_DONT_MOVE;
+    if (pa_stream_connect_record(stream, target.empty() ? nullptr : target.c_str(), &attr,
+                                 static_cast<pa_stream_flags_t>(flags)) < 0) {
       Disconnect(stream);
-      return MMSYSERR_ALLOCATED;
+      return false;
     }
-    WaitFor([stream] {
-      const pa_stream_state_t state = pa_stream_get_state(stream);
-      return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-    });
-    if (pa_stream_get_state(stream) != PA_STREAM_READY) {
-      Disconnect(stream);
-      return MMSYSERR_ALLOCATED;
-    }
-    handle = nextHandle++;
-    streams.emplace(handle, std::move(s));
-    return MMSYSERR_NOERROR;
+    s->stream = stream;
+    return true;
   }
 };
 
 PulseWaveIn::PulseWaveIn(const QString& server) : d_(std::make_unique<Impl>()) {
   d_->server = server.toStdString();
+  QString title = ApplicationTitle();
+  if (title.isEmpty()) title = QStringLiteral("voxa");
+  d_->clientName = title.toStdString();
   d_->loop = pa_threaded_mainloop_new();
   if (d_->loop && pa_threaded_mainloop_start(d_->loop) < 0) {
     pa_threaded_mainloop_free(d_->loop);
     d_->loop = nullptr;
   }
+  if (!d_->loop) return;
+  Locked lock(d_->loop);
+  pa_mainloop_api* api = d_->api();
+  d_->reconnect = api->time_new(api, nullptr, Impl::OnReconnect, d_.get());
+  d_->settle = api->time_new(api, nullptr, Impl::OnSettle, d_.get());
+  // Reaching the server starts at once, while the program sets up its windows.
+  d_->Connect();
 }
 
 PulseWaveIn::~PulseWaveIn() {
@@ -324,9 +563,12 @@ PulseWaveIn::~PulseWaveIn() {
   {
     Locked lock(d_->loop);
     // Blocks still queued belong to the program, which is going away.
-    for (auto& [handle, s] : d_->streams) Impl::Disconnect(s->stream);
+    for (auto& [handle, s] : d_->streams)
+      if (s->stream) Impl::Disconnect(s->stream);
     d_->streams.clear();
     if (d_->context) d_->DropContext();
+    d_->api()->time_free(d_->reconnect);
+    d_->api()->time_free(d_->settle);
   }
   pa_threaded_mainloop_stop(d_->loop);
   pa_threaded_mainloop_free(d_->loop);
@@ -335,20 +577,23 @@ PulseWaveIn::~PulseWaveIn() {
 unsigned PulseWaveIn::GetNumDevs() {
   if (!d_->loop) return 0;
   Locked lock(d_->loop);
-  d_->Refresh();
-  return static_cast<unsigned>(d_->sources.size());
+  d_->BeginCall();
+  d_->TakeList();
+  return static_cast<unsigned>(d_->shown.size());
 }
 
 QString PulseWaveIn::GetDevName(unsigned id) {
   if (!d_->loop) return {};
   Locked lock(d_->loop);
-  if (!d_->listed) d_->Refresh();
-  return id < d_->sources.size() ? d_->sources[id].product : QString();
+  d_->BeginCall();
+  if (!d_->shownTaken) d_->TakeList();
+  return id < d_->shown.size() ? d_->shown[id].product : QString();
 }
 
 int PulseWaveIn::Query(unsigned id, const WaveFormat& format) {
   if (!d_->loop) return MMSYSERR_NODRIVER;
   Locked lock(d_->loop);
+  d_->BeginCall();
   if (const int error = d_->CheckDevice(id)) return error;
   // The server converts any source to this format; nothing else is offered.
   return SupportedFormat(format) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
@@ -357,9 +602,33 @@ int PulseWaveIn::Query(unsigned id, const WaveFormat& format) {
 int PulseWaveIn::Open(WaveHandle& handle, unsigned id, const WaveFormat& format, QObject* receiver) {
   if (!d_->loop) return MMSYSERR_NODRIVER;
   Locked lock(d_->loop);
+  d_->BeginCall();
   if (const int error = d_->CheckDevice(id)) return error;
   if (!SupportedFormat(format)) return WAVERR_BADFORMAT;
-  return d_->OpenStream(handle, d_->sources[id].name, receiver);
+  auto owned = std::make_unique<Impl::Stream>();
+  Impl::Stream* s = owned.get();
+  s->owner = d_.get();
+  s->handle = d_->nextHandle++;
+  // Device 0 is whatever the default source is at the time, now and later.
+  s->wanted = id == 0 ? std::string() : d_->shown[id].name;
+  s->number = static_cast<int>(id);
+  s->receiver = receiver;
+  d_->streams.emplace(s->handle, std::move(owned));
+  if (d_->ConnectStream(s, s->wanted)) {
+    pa_stream* stream = s->stream;
+    d_->WaitFor([s, stream] {
+      return s->stream != stream || pa_stream_get_state(stream) != PA_STREAM_CREATING;
+    });
+    // A stream still being set up when the wait ends belongs to a server that
+    // is slow to answer: it runs once the server catches up.
+    if (s->stream == stream && PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+      handle = s->handle;
+      return MMSYSERR_NOERROR;
+    }
+  }
+  if (s->stream) Impl::Disconnect(s->stream);
+  d_->streams.erase(s->handle);
+  return MMSYSERR_ALLOCATED;
 }
 
 int PulseWaveIn::PrepareHeader(WaveHandle handle, WaveHeader* header) {
@@ -389,7 +658,7 @@ int PulseWaveIn::Start(WaveHandle handle) {
   Locked lock(d_->loop);
   Impl::Stream* s = d_->Find(handle);
   if (!s) return MMSYSERR_INVALHANDLE;
-  if (!Impl::Running(s)) return MMSYSERR_ERROR;
+  // A stream that is not ready yet, or away with its server, starts when it is.
   s->started = true;
   Impl::Cork(s, false);
   return MMSYSERR_NOERROR;
@@ -427,9 +696,17 @@ int PulseWaveIn::Close(WaveHandle handle) {
   Impl::Stream* s = d_->Find(handle);
   if (!s) return MMSYSERR_INVALHANDLE;
   if (!s->queued.empty()) return WAVERR_STILLPLAYING;
-  Impl::Disconnect(s->stream);
+  if (s->stream) Impl::Disconnect(s->stream);
   d_->streams.erase(handle);
   return MMSYSERR_NOERROR;
+}
+
+bool PulseWaveIn::WaitForServer(int timeoutMs) {
+  if (!d_->loop) return false;
+  Locked lock(d_->loop);
+  d_->BeginCall(timeoutMs);
+  // The loop thread keeps trying to reach it; each try wakes this wait.
+  return d_->WaitFor([this] { return d_->link == Impl::Link::Ready && d_->listed; });
 }
 
 uint64_t PulseWaveIn::DroppedBytes() const {

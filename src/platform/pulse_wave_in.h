@@ -3,6 +3,9 @@
 // default source first; each open device is one record stream whose data is
 // copied into the queued blocks on PulseAudio's own thread. A full block goes
 // back to the receiver as a WimDataEvent; no widget is touched from there.
+// An open device outlives its stream: when the server restarts or the source
+// goes, the device returns its blocks as silence and its stream comes back
+// with the server or the source, telling the receiver its new device number.
 
 #include <QString>
 #include <cstdint>
@@ -28,6 +31,7 @@ class PulseWaveIn : public WaveIn {
   int UnprepareHeader(WaveHandle handle, WaveHeader* header) override;
   int Reset(WaveHandle handle) override;
   int Close(WaveHandle handle) override;
+  bool WaitForServer(int timeoutMs) override;
 
   // Bytes recorded while a started device had no block queued, and so lost.
   uint64_t DroppedBytes() const;

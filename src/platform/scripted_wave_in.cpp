@@ -78,6 +78,15 @@ int ScriptedWaveIn::Close(WaveHandle handle) {
   return MMSYSERR_NOERROR;
 }
 
+bool ScriptedWaveIn::WaitForServer(int timeoutMs) {
+  serverWaitMs = timeoutMs;
+  if (devicesOnceServerAnswers) {
+    devices = *devicesOnceServerAnswers;
+    devicesOnceServerAnswers.reset();
+  }
+  return true;
+}
+
 size_t ScriptedWaveIn::Queued(WaveHandle handle) const {
   auto it = open.find(handle ? handle : lastOpened);
   return it == open.end() ? 0 : it->second.queued.size();

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/wave_in.h"
@@ -22,6 +23,7 @@ class ScriptedWaveIn : public WaveIn {
   int UnprepareHeader(WaveHandle handle, WaveHeader* header) override;
   int Reset(WaveHandle handle) override;
   int Close(WaveHandle handle) override;
+  bool WaitForServer(int timeoutMs) override;
 
   // Fills the oldest queued block of `handle` (0: the newest open device)
   // with these interleaved left/right samples (the rest stays as it was) and
@@ -29,6 +31,10 @@ class ScriptedWaveIn : public WaveIn {
   bool Fill(const std::vector<int16_t>& samples, WaveHandle handle = 0);
 
   QStringList devices;
+  // A server that answers late: these devices replace `devices` once the
+  // program waits for the server. The wait asked for, -1 before any.
+  std::optional<QStringList> devicesOnceServerAnswers;
+  int serverWaitMs = -1;
   // Result codes of the next calls; 0 when nothing is scripted.
   int queryResult = 0, openResult = 0, prepareResult = 0, addResult = 0, startResult = 0,
       unprepareResult = 0;

@@ -54,6 +54,18 @@ class WimDataEvent : public QEvent {
   WaveHeader* header;
 };
 
+// The number that an open device now has in the device list, told whenever it
+// may have changed: the sound server came back with its sources in another
+// order, or the device's source went away and the default source (device 0)
+// stands in for it until it returns.
+class WimDeviceEvent : public QEvent {
+ public:
+  static QEvent::Type Type();
+  WimDeviceEvent(WaveHandle device, int number) : QEvent(Type()), device(device), number(number) {}
+  WaveHandle device;
+  int number;
+};
+
 class QObject;
 
 class WaveIn {
@@ -72,4 +84,7 @@ class WaveIn {
   virtual int Reset(WaveHandle handle) = 0;
   // Releases the device; WAVERR_STILLPLAYING while blocks are still queued.
   virtual int Close(WaveHandle) { return MMSYSERR_NOERROR; }
+  // Waits up to `timeoutMs` for a sound server that is not answering yet
+  // (one being started at login); true once one answers.
+  virtual bool WaitForServer(int /*timeoutMs*/) { return true; }
 };

@@ -32,6 +32,11 @@ bool TForm1::event(QEvent* e) {
     MMWimData(wim->device, wim->header);
     return true;
   }
+  if (e->type() == WimDeviceEvent::Type()) {
+    auto* moved = static_cast<WimDeviceEvent*>(e);
+    MMWimDevice(moved->device, moved->number);
+    return true;
+  }
   if (e->type() == QEvent::WindowActivate && !activated) {
     activated = true;
     FormActivate();

@@ -29,6 +29,7 @@ class TForm1 : public QWidget {
 
   // audio/capture.cpp
   void MMWimData(WaveHandle device, WaveHeader* header);
+  void MMWimDevice(WaveHandle device, int number);
 
   // display/background.cpp
   void FormCanResize(int& newWidth, int& newHeight, bool& resize);

@@ -87,6 +87,31 @@ TEST_F(Capture, SelectsTheStoredDeviceOnlyWhenItStillCarriesItsName) {
   EXPECT_TRUE(ui.events.empty());
 }
 
+TEST_F(Capture, LateServerIsWaitedForBeforeTheStoredDeviceIsChecked) {
+  waveIn.devices = {};
+  waveIn.devicesOnceServerAnswers = QStringList{"Default", "Mic"};
+  MeterSettings.DeviceIndex = 1;
+  MeterSettings.DeviceName = QStringLiteral("Mic");
+  SelectInputDevice();
+  EXPECT_EQ(MeterSettings.DeviceIndex, 1) << "a device that is only not there yet is kept";
+  EXPECT_GE(waveIn.serverWaitMs, 2000) << "a server started at login needs a few seconds";
+  EXPECT_LE(waveIn.serverWaitMs, 10000);
+}
+
+TEST_F(Capture, DeviceNumberFromTheWaveInputFollowsTheRunningDeviceOnly) {
+  waveIn.devices = {"A", "B", "C"};
+  ASSERT_TRUE(Start());
+  const WaveHandle running = WaveInHandle;
+  QCoreApplication::postEvent(Form1, new WimDeviceEvent(running, 2));
+  Dispatch();
+  EXPECT_EQ(MeterSettings.DeviceIndex, 2);
+  // A device that a change in the dialog left behind has no say.
+  QCoreApplication::postEvent(Form1, new WimDeviceEvent(running + 1, 0));
+  Dispatch();
+  EXPECT_EQ(MeterSettings.DeviceIndex, 2);
+  EXPECT_TRUE(ui.events.empty());
+}
+
 TEST_F(Capture, DeviceNamesAreWholeUpToANul) {
   waveIn.devices = {QStringLiteral("Monitor of a very long output device name indeed"),
                     QStringLiteral("Line") + QChar(u'\0') + QStringLiteral("junk\t")};

@@ -1,0 +1,190 @@
+// The PulseAudio wave input when the server does not hold still: a source
+// that goes and comes back, another default source, a server that hangs,
+// and a server restarted many times over. Each test runs a daemon of its own.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/pulse_wave_in.h"
+#include "pulse_live_support.h"
+
+namespace {
+
+const WaveFormat kFormat;
+// A tone at half of full scale peaks at about 16383; a quiet monitor at 0.
+constexpr int kToneFloor = 15000;
+
+const QString kScript = NullSinkLine("main_sink", "Main Sink") + NullSinkLine("metered_sink", "Metered Sink") +
+                        "set-default-sink main_sink\nset-default-source main_sink.monitor\n";
+
+// Takes the device numbers the wave input reports besides the blocks.
+class Receiver : public BlockCollector {
+ public:
+  using BlockCollector::BlockCollector;
+  bool event(QEvent* e) override {
+    if (e->type() == WimDeviceEvent::Type()) {
+      numbers.push_back(static_cast<WimDeviceEvent*>(e)->number);
+      return true;
+    }
+    return BlockCollector::event(e);
+  }
+  bool Loud(size_t from) const {
+    for (size_t i = from; i < returned.size(); ++i)
+      if (returned[i].peaks.left > kToneFloor && returned[i].peaks.right > kToneFloor) return true;
+    return false;
+  }
+  bool Silent(size_t from) const {
+    for (size_t i = from; i < returned.size(); ++i)
+      if (returned[i].peaks.left == 0 && returned[i].peaks.right == 0) return true;
+    return false;
+  }
+  std::vector<int> numbers;
+};
+
+class PulseReconnect : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(daemon.Start()) << daemon.Log().toStdString(); }
+
+  // The device number of the source described as `description`.
+  static int NumberOf(PulseWaveIn& wave, const QString& description) {
+    const unsigned count = wave.GetNumDevs();
+    for (unsigned id = 0; id < count; ++id)
+      if (wave.GetDevName(id) == description) return static_cast<int>(id);
+    return -1;
+  }
+
+  std::vector<int> Ours() const { return daemon.SourcesOf(QCoreApplication::applicationPid()); }
+
+  PulseDaemon daemon{kScript};
+  TonePlayer tone;
+};
+
+TEST_F(PulseReconnect, SourceThatGoesIsStoodInForAndTakenBackWhenItReturns) {
+  PulseWaveIn wave(daemon.Server());
+  const int metered = NumberOf(wave, "Monitor of Metered Sink");
+  ASSERT_GT(metered, 0);
+  Receiver receiver(wave);
+  WaveHandle handle = 0;
+  ASSERT_EQ(wave.Open(handle, metered, kFormat, &receiver), MMSYSERR_NOERROR);
+  receiver.Queue(handle, 3);
+  ASSERT_EQ(wave.Start(handle), MMSYSERR_NOERROR);
+  ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
+  ASSERT_TRUE(WaitUntil([&] { return receiver.Loud(0); }, 10000)) << "no tone from the metered sink";
+
+  QString module;
+  ASSERT_TRUE(daemon.Pactl({"list", "short", "modules"}, &module));
+  module = QRegularExpression(R"((\d+)\tmodule-null-sink\tsink_name=metered_sink)").match(module).captured(1);
+  ASSERT_FALSE(module.isEmpty());
+  const size_t before = receiver.returned.size();
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(daemon.Pactl({"unload-module", module}));
+  EXPECT_TRUE(WaitUntil([&] { return receiver.Silent(before); }, 500)) << "no silence after the source went";
+  EXPECT_LT(clock.elapsed(), 600);
+  // Meanwhile the default source stands in, and it is device 0.
+  EXPECT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{daemon.SourceIndex("main_sink.monitor")}; },
+                        3000));
+  EXPECT_TRUE(WaitUntil([&] { return !receiver.numbers.empty() && receiver.numbers.back() == 0; }, 3000));
+
+  ASSERT_TRUE(daemon.Pactl({"load-module", "module-null-sink", "sink_name=metered_sink", "rate=44100",
+                            "channels=2", "sink_properties=\"device.description='Metered Sink'\""}));
+  EXPECT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{daemon.SourceIndex("metered_sink.monitor")}; },
+                        3000))
+      << "not back on the source that returned";
+  const int again = NumberOf(wave, "Monitor of Metered Sink");
+  EXPECT_TRUE(WaitUntil([&] { return receiver.numbers.back() == again; }, 3000));
+  const size_t back = receiver.returned.size();
+  ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
+  EXPECT_TRUE(WaitUntil([&] { return receiver.Loud(back); }, 10000)) << "no tone after the source returned";
+  for (const auto& r : receiver.returned) EXPECT_EQ(r.device, handle);
+}
+
+TEST_F(PulseReconnect, DeviceZeroFollowsTheDefaultSource) {
+  PulseWaveIn wave(daemon.Server());
+  Receiver receiver(wave);
+  WaveHandle handle = 0;
+  ASSERT_EQ(wave.Open(handle, 0, kFormat, &receiver), MMSYSERR_NOERROR);
+  receiver.Queue(handle, 3);
+  ASSERT_EQ(wave.Start(handle), MMSYSERR_NOERROR);
+  ASSERT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{daemon.SourceIndex("main_sink.monitor")}; },
+                        3000));
+
+  ASSERT_TRUE(daemon.Pactl({"set-default-source", "metered_sink.monitor"}));
+  EXPECT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{daemon.SourceIndex("metered_sink.monitor")}; },
+                        3000))
+      << "device 0 stays on the old default source";
+  const size_t before = receiver.returned.size();
+  ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
+  EXPECT_TRUE(WaitUntil([&] { return receiver.Loud(before); }, 10000)) << "no tone from the new default";
+  EXPECT_EQ(NumberOf(wave, "Monitor of Metered Sink"), 0) << "the default source is device 0";
+  EXPECT_TRUE(receiver.numbers.empty()) << "device 0 stays device 0";
+}
+
+TEST_F(PulseReconnect, HungServerKeepsEveryCallUnderASecond) {
+  PulseWaveIn wave(daemon.Server());
+  const unsigned count = wave.GetNumDevs();
+  ASSERT_EQ(count, 2u);
+  Receiver receiver(wave);
+  daemon.Pause();
+  struct Call {
+    const char* name;
+    std::function<void()> run;
+  } const calls[] = {
+      {"GetNumDevs", [&] { EXPECT_EQ(wave.GetNumDevs(), count) << "the devices known so far"; }},
+      {"Query", [&] { wave.Query(1, kFormat); }},
+      {"Open", [&] {
+         WaveHandle handle = 0;
+         wave.Open(handle, 1, kFormat, &receiver);
+       }},
+  };
+  for (const Call& call : calls) {
+    QElapsedTimer clock;
+    clock.start();
+    call.run();
+    EXPECT_LT(clock.elapsed(), 1200) << call.name;
+  }
+  daemon.Resume();
+  EXPECT_EQ(wave.GetNumDevs(), count);
+}
+
+int Entries(const QString& dir) { return static_cast<int>(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+
+TEST_F(PulseReconnect, TwentyRestartsLeaveNoThreadsOrFilesBehind) {
+  PulseWaveIn wave(daemon.Server());
+  Receiver receiver(wave);
+  WaveHandle handle = 0;
+  ASSERT_EQ(wave.Open(handle, 1, kFormat, &receiver), MMSYSERR_NOERROR);
+  receiver.Queue(handle, 3);
+  ASSERT_EQ(wave.Start(handle), MMSYSERR_NOERROR);
+  ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
+  ASSERT_TRUE(WaitUntil([&] { return receiver.Loud(0); }, 10000));
+  tone.Stop();
+  const int files = Entries("/proc/self/fd");
+  const int threads = Entries("/proc/self/task");
+
+  for (int round = 1; round <= 20; ++round) {
+    SCOPED_TRACE(round);
+    daemon.Kill();
+    const size_t gone = receiver.returned.size();
+    EXPECT_TRUE(WaitUntil([&] { return receiver.Silent(gone); }, 500));
+    ASSERT_TRUE(daemon.Start()) << daemon.Log().toStdString();
+    const size_t back = receiver.returned.size();
+    ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
+    ASSERT_TRUE(WaitUntil([&] { return receiver.Loud(back); }, 10000)) << "no tone after the restart";
+    tone.Stop();
+    // Each new server's list tells the device number afresh: the program may
+    // have taken the empty list of the gap in between.
+    EXPECT_EQ(receiver.numbers, std::vector<int>(static_cast<size_t>(round), 1));
+  }
+  for (const auto& r : receiver.returned) EXPECT_EQ(r.device, handle);
+  EXPECT_EQ(Entries("/proc/self/fd"), files) << "file descriptors";
+  EXPECT_EQ(Entries("/proc/self/task"), threads) << "threads";
+
+  receiver.requeue = false;
+  EXPECT_EQ(wave.Reset(handle), MMSYSERR_NOERROR);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(wave.Close(handle), MMSYSERR_NOERROR);
+}
+
+}  // namespace
