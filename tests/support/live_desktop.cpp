@@ -1,5 +1,9 @@
 #include "support/live_desktop.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -86,12 +90,24 @@ void Program::Start(const QStringList& arguments, const QStringList& environment
 
 bool Program::Close(int timeoutMs) {
   if (process_.state() == QProcess::NotRunning) return true;
-  // The window manager's close request, as the close box sends it.
+  // The window manager's close request, as the close box sends it. On a
+  // loaded machine the window a test just closed a dialog over may not be
+  // listed as visible yet, so a user's second click on the close box is
+  // made too while the program runs on.
   const QString pid = QString::number(process_.processId());
-  const QStringList ids =
-      Run("xdotool", {"search", "--onlyvisible", "--pid", pid}).split('\n', Qt::SkipEmptyParts);
-  for (const QString& id : ids) Run("wmctrl", {"-i", "-c", id.trimmed()});
-  return process_.waitForFinished(timeoutMs);
+  QElapsedTimer clock;
+  clock.start();
+  int requests = 0;
+  do {
+    const QStringList ids =
+        Run("xdotool", {"search", "--onlyvisible", "--pid", pid}).split('\n', Qt::SkipEmptyParts);
+    if (requests++ > 0)
+      std::fprintf(stderr, "close request to pid %s, windows: %s\n", qPrintable(pid),
+                   qPrintable(ids.join(' ')));
+    for (const QString& id : ids) Run("wmctrl", {"-i", "-c", id.trimmed()});
+    if (process_.waitForFinished(int(std::min<qint64>(3000, timeoutMs - clock.elapsed())))) return true;
+  } while (clock.elapsed() < timeoutMs);
+  return process_.state() == QProcess::NotRunning;
 }
 
 }  // namespace live
