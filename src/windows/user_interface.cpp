@@ -159,6 +159,13 @@ bool UserInterface::ChooseFile(const FileDialogRequest& request, std::wstring& p
   o.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
   if (!GetOpenFileNameW(&o)) return false;
   path = file.data();
+  // A name typed without an extension gets the default one. Windows' dialog
+  // does this itself; wine's leaves the name as typed when no such file exists.
+  size_t name = path.find_last_of(L"\\/");
+  name = name == std::wstring::npos ? 0 : name + 1;
+  if (!request.defaultExtension.empty() && path.find(L'.', name) == std::wstring::npos &&
+      GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    path += L"." + request.defaultExtension;
   return true;
 }
 
