@@ -3,7 +3,11 @@
 // drawn. Steps, each announced in STATUS and awaited in GO:
 //   1 "shown CX CY"  the client area's screen corner
 //   2 "area"         a changed area put on the screen with BitBlt alone
-//   3 "rect L T"     after the script dragged the window with the mouse
+//   3 "rect L T"     after the script dragged the window with the mouse;
+//                    then topmost
+//   4 "ordinary"     no longer topmost
+//   5 "framed CX CY L T"  with the sizeable frame and caption bar instead
+//   6 "rect L T"     after the script dragged the framed window by its picture
 #include <windows.h>
 
 #include <cstdio>
@@ -86,8 +90,30 @@ int wmain(int argc, wchar_t** argv) {
   Say("area");
   if (!AwaitGo(2)) return 1;
 
-  RECT r;
-  GetWindowRect(w, &r);
-  Say("rect " + std::to_string(r.left) + " " + std::to_string(r.top));
+  auto sayRect = [&] {
+    RECT r;
+    GetWindowRect(w, &r);
+    Say("rect " + std::to_string(r.left) + " " + std::to_string(r.top));
+  };
+  sayRect();
+  ws.SetTopmost(w, true);
+  if (!AwaitGo(3)) return 1;
+  ws.SetTopmost(w, false);
+  Say("ordinary");
+  if (!AwaitGo(4)) return 1;
+
+  WindowSystem::SetBorderless(w, false);
+  WindowSystem::SetClientSize(w, 200, 100);
+  WindowSystem::SetCaption(w, L"Voxa framed probe");
+  WindowSystem::MoveTo(w, 300, 200);
+  TopWindow::RunUntil([end = GetTickCount64() + 1000] { return GetTickCount64() > end; });
+  corner = {0, 0};
+  ClientToScreen(w, &corner);
+  RECT outer;
+  GetWindowRect(w, &outer);
+  Say("framed " + std::to_string(corner.x) + " " + std::to_string(corner.y) + " " +
+      std::to_string(outer.left) + " " + std::to_string(outer.top));
+  if (!AwaitGo(5)) return 1;
+  sayRect();
   return 0;
 }
