@@ -8,9 +8,11 @@
 
 namespace win {
 
-// UTF-16 (little- or big-endian, by its byte-order mark) becomes UTF-8; a
-// UTF-8 byte-order mark is dropped; anything else is returned unchanged.
-// A last odd byte of UTF-16 is dropped, and unpaired surrogates become U+FFFD.
+// UTF-16 (little- or big-endian, by its byte-order mark) becomes the core's
+// WTF-8: UTF-8, with a surrogate that has no partner written as its own
+// three bytes, so that a stored password made of such units comes back
+// exactly. A UTF-8 byte-order mark is dropped; anything else is returned
+// unchanged. A last odd byte of UTF-16 is dropped.
 std::string SettingsText(std::string_view bytes);
 
 }  // namespace win

@@ -200,6 +200,19 @@ std::wstring UserInterface::ExeFolder() {
   }
 }
 
+NumberFormat UserInterface::UserNumberFormat() {
+  NumberFormat f;
+  auto take = [](LCTYPE type, wchar_t& into) {
+    wchar_t text[8] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, text, 8) > 1) into = text[0];
+  };
+  take(LOCALE_SDECIMAL, f.decimalPoint);
+  take(LOCALE_STHOUSAND, f.groupSeparator);
+  take(LOCALE_SNEGATIVESIGN, f.minusSign);
+  take(LOCALE_SPOSITIVESIGN, f.plusSign);
+  return f;
+}
+
 void UserInterface::EndProcess() { ExitProcess(0); }
 
 }  // namespace win

@@ -18,6 +18,14 @@ struct FileDialogRequest {
   std::wstring defaultExtension;
 };
 
+// How the user writes numbers, from the user's locale.
+struct NumberFormat {
+  wchar_t decimalPoint = L'.';
+  wchar_t groupSeparator = L',';
+  wchar_t minusSign = L'-';
+  wchar_t plusSign = L'+';
+};
+
 // The filter in the system's form: each description and pattern list ended
 // by a NUL, the whole ended by a second NUL. Text after the last "|" that has
 // no partner is kept as a description with an empty pattern list.
@@ -52,6 +60,9 @@ class UserInterface {
   static std::wstring CommonAppDataFolder();
   // The folder of the running program, ending with a separator.
   static std::wstring ExeFolder();
+  // The user's decimal point, digit grouping and signs; a sign the locale
+  // leaves empty (the plus sign in most) stays at its usual character.
+  static NumberFormat UserNumberFormat();
   // Ends the process at once with exit code 0; nothing else runs.
   [[noreturn]] static void EndProcess();
 

@@ -73,19 +73,30 @@ void WindowSystem::DragMove(HWND window) {
 }
 
 void WindowSystem::SetBorderless(HWND window, bool borderless) {
+  SetFramed(window, !borderless);
+  SetSeeThrough(window, borderless, kKeyColourRGB);
+}
+
+void WindowSystem::SetFramed(HWND window, bool framed) {
   LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-  LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
   style &= ~LONG_PTR(kFramedStyle | kBorderlessStyle);
-  style |= borderless ? kBorderlessStyle : kFramedStyle;
-  if (borderless)
-    ex |= WS_EX_LAYERED;
-  else
-    ex &= ~LONG_PTR(WS_EX_LAYERED);
+  style |= framed ? kFramedStyle : kBorderlessStyle;
   SetWindowLongPtrW(window, GWL_STYLE, style);
-  SetWindowLongPtrW(window, GWL_EXSTYLE, ex);
-  if (borderless) SetLayeredWindowAttributes(window, RGB(64, 0, 64), 0, LWA_COLORKEY);
   SetWindowPos(window, nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void WindowSystem::SetSeeThrough(HWND window, bool on, uint32_t keyColour) {
+  LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  if (on) {
+    SetWindowLongPtrW(window, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    SetLayeredWindowAttributes(window,
+                               RGB(keyColour >> 16 & 0xFF, keyColour >> 8 & 0xFF, keyColour & 0xFF),
+                               0, LWA_COLORKEY);
+  } else {
+    SetWindowLongPtrW(window, GWL_EXSTYLE, ex & ~LONG_PTR(WS_EX_LAYERED));
+  }
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void WindowSystem::MoveTo(HWND window, int left, int top) {

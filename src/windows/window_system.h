@@ -42,6 +42,11 @@ class WindowSystem {
   // The main window's frame: borderless with the key colour see-through, or
   // the sizeable frame with a caption bar and system menu and no key colour.
   static void SetBorderless(HWND window, bool borderless);
+  // The two halves of that: the sizeable frame with caption bar and system
+  // menu, or none; and the pixels of exactly `keyColour` (0x00RRGGBB, alpha
+  // ignored) showing what lies behind the window while `on`.
+  static void SetFramed(HWND window, bool framed);
+  static void SetSeeThrough(HWND window, bool on, uint32_t keyColour);
   static void MoveTo(HWND window, int left, int top);
   static void SetClientSize(HWND window, int width, int height);
   static void SetCaption(HWND window, const std::wstring& caption);

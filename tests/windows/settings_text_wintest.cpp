@@ -17,7 +17,8 @@ TEST(SettingsText, ReadsUtf16WithAByteOrderMarkAsTheSameText) {
       // Non-ASCII: "Größe" and a character outside the basic plane.
       {"\xFF\xFEG\0r\0\xF6\0\xDF\0" "e\0=\0\x3D\xD8\x00\xDE"s, "Gr\xC3\xB6\xC3\x9F" "e=\xF0\x9F\x98\x80"},
       {"\xFF\xFEx\0y"s, "x"},                              // a last odd byte
-      {"\xFF\xFE\x3D\xD8x\0"s, "\xEF\xBF\xBDx"},           // an unpaired surrogate
+      // Surrogates without partners, as a stored password holds them.
+      {"\xFF\xFE\x3D\xD8x\0\x00\xDC"s, "\xED\xA0\xBDx\xED\xB0\x80"},
       {"\xFF\xFE"s, ""},
       {"", ""},
   };

@@ -142,6 +142,20 @@ TEST(Frame, BorderlessHasTheKeyColourAndTheFrameHasCaptionAndSystemMenu) {
   }
 }
 
+TEST(Frame, SeeThroughTakesAnyKeyColourAndGoesAway) {
+  TopWindow w(L"Voxa see-through test");
+  WindowSystem::SetSeeThrough(w.Handle(), true, 0xFF102030);  // alpha ignored
+  COLORREF key = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(w.Handle(), &key, nullptr, &flags));
+  EXPECT_EQ(key, RGB(0x10, 0x20, 0x30));
+  EXPECT_EQ(flags & LWA_COLORKEY, DWORD(LWA_COLORKEY));
+  WindowSystem::SetSeeThrough(w.Handle(), false, 0);
+  EXPECT_FALSE(GetWindowLongPtrW(w.Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  // The frame stays as it was through both.
+  EXPECT_EQ(GetWindowLongPtrW(w.Handle(), GWL_STYLE) & WS_CAPTION, LONG_PTR(WS_CAPTION));
+}
+
 TEST(Frame, CaptionAndPlace) {
   TopWindow w(L"VOXA");
   WindowSystem::SetCaption(w.Handle(), L"Studio 2 meter");
