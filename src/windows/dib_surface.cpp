@@ -1,6 +1,6 @@
 #include "windows/dib_surface.h"
 
-#include <windows.h>
+#include "windows/win32.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "windows/file_system.h"
 
-#include <windows.h>
+#include "windows/win32.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "windows/timer.h"
 
-#include <windows.h>
+#include "windows/win32.h"
 
 #include <unordered_map>
 

@@ -1,6 +1,6 @@
 #include "windows/top_window.h"
 
-#include <windows.h>
+#include "windows/win32.h"
 
 namespace win {
 

@@ -1,7 +1,6 @@
 #include "windows/user_interface.h"
 
-#include <windows.h>
-#include <commdlg.h>
+#include "windows/win32.h"
 #include <shellapi.h>
 #include <shlobj.h>
 

@@ -1,7 +1,6 @@
 #include "windows/wave_in.h"
 
-#include <windows.h>
-#include <mmsystem.h>
+#include "windows/win32.h"
 
 namespace win {
 

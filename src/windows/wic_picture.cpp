@@ -1,6 +1,6 @@
 #include "windows/wic_picture.h"
 
-#include <windows.h>
+#include "windows/win32.h"
 #include <wincodec.h>
 
 namespace win {

@@ -1,6 +1,6 @@
 #include "windows/window_system.h"
 
-#include <windows.h>
+#include "windows/win32.h"
 
 namespace win {
 
