@@ -3,6 +3,8 @@
 #   deps.sh run    to build and start the meter
 #   deps.sh test   to build and run every test
 #   deps.sh package   to build the .deb
+#   deps.sh windows   to cross-build the Windows program and installer and
+#                     run its tests under wine (no Qt needed)
 set -euo pipefail
 
 build=(build-essential pkg-config cmake qt6-base-dev qt6-qpa-plugins libpulse-dev
@@ -14,12 +16,20 @@ package=(file)
 test=(xvfb openbox x11-utils x11-xserver-utils xdotool imagemagick pulseaudio
       pulseaudio-utils sox xauth wmctrl "${package[@]}" lintian)
 
+# mingw-w64 with posix threads (std::thread), wine for the tests, NSIS for the
+# installer, GoogleTest's sources to build for Windows, ImageMagick for the
+# tests' reference pictures and screenshots.
+windows=(cmake make g++-mingw-w64-x86-64-posix wine64 nsis googletest imagemagick sox
+         pulseaudio-utils xdotool x11-utils)
+
 want=("${build[@]}")
+[ "${1:-}" = windows ] && want=()
 case "${1:-run}" in
   run) want+=("${run[@]}") ;;
   test) want+=("${test[@]}") ;;
   package) want+=("${package[@]}") ;;
-  *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
+  windows) want+=("${windows[@]}") ;;
+  *) echo "usage: $0 run|test|package|windows" >&2; exit 2 ;;
 esac
 
 missing=()

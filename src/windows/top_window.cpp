@@ -1,0 +1,81 @@
+#include "windows/top_window.h"
+
+#include "windows/win32.h"
+
+namespace win {
+
+namespace {
+constexpr wchar_t kClassName[] = L"VoxaWindow";
+
+void RegisterOnce(WNDPROC procedure) {
+  static const bool registered = [procedure] {
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.style = CS_DBLCLKS;
+    c.lpfnWndProc = procedure;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    c.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    c.lpszClassName = kClassName;
+    return RegisterClassExW(&c) != 0;
+  }();
+  (void)registered;
+}
+}  // namespace
+
+TopWindow::TopWindow(const std::wstring& caption, Handler handler) : handler_(std::move(handler)) {
+  RegisterOnce(reinterpret_cast<WNDPROC>(&TopWindow::Procedure));
+  hwnd_ = CreateWindowExW(0, kClassName, caption.c_str(),
+                          WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, CW_USEDEFAULT,
+                          CW_USEDEFAULT, 300, 300, nullptr, nullptr, GetModuleHandleW(nullptr),
+                          this);
+}
+
+TopWindow::~TopWindow() {
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+}
+
+void TopWindow::Show() {
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(hwnd_);
+}
+
+intptr_t __stdcall TopWindow::Procedure(HWND hwnd, unsigned message, uintptr_t wParam,
+                                        intptr_t lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<TopWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self) {
+    intptr_t result = 0;
+    if (self->handler_ && self->handler_(message, wParam, lParam, result)) return result;
+    if (message == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      self->surface_.Paint(dc, {int(ps.rcPaint.left), int(ps.rcPaint.top),
+                                int(ps.rcPaint.right), int(ps.rcPaint.bottom)});
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void TopWindow::RunUntil(const std::function<bool()>& done, unsigned pollMs) {
+  while (!done()) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      if (done()) return;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, pollMs, QS_ALLINPUT);
+  }
+}
+
+}  // namespace win
