@@ -1,4 +1,5 @@
 #pragma once
+// The settings file's INI rules (core/settings/ini_file.h) in Qt's types.
 // A small INI file reader and writer with the rules the settings file relies
 // on: section and key names matched without regard to case, blanks around a
 // value dropped, one pair of enclosing double quotes removed, at most 2047
@@ -24,7 +25,10 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <memory>
 #include <utility>
+
+#include "core/settings/ini_file.h"
 
 QByteArray EncodeWtf8(const QString& text);
 // Bytes that are not WTF-8 read as U+FFFD.
@@ -51,7 +55,8 @@ class TIniFile {
   // Longest text a read returns, in UTF-16 units.
   static constexpr qsizetype kMaxValueLength = 2047;
 
-  explicit TIniFile(QString fileName) : fileName_(std::move(fileName)) {}
+  explicit TIniFile(QString fileName);
+  ~TIniFile();
   const QString& FileName() const { return fileName_; }
 
   // Looks up `keys` of `section` in one pass over the file; later reads of
@@ -71,15 +76,6 @@ class TIniFile {
   void WriteBool(const QString& section, const QString& key, bool value);
 
  private:
-  // The file's bytes, read at the first use; empty when it is missing or
-  // cannot be read (then state_ says which).
-  const QByteArray& Content() const;
-
-  enum class State { NotLoaded, Missing, Unreadable, Loaded };
   QString fileName_;
-  mutable State state_ = State::NotLoaded;
-  mutable QByteArray content_;
-  // Values found by Prefetch, by section and key as asked; emptied by every
-  // write.
-  mutable std::map<std::pair<QString, QString>, std::optional<QString>> prefetched_;
+  std::unique_ptr<voxa::TIniFile> file_;
 };

@@ -24,7 +24,6 @@
 #include "shell/placement.h"
 
 namespace {
-QString DefaultExecutableFolder() { return QCoreApplication::applicationDirPath() + u'/'; }
 
 // The preset pictures that lie beside the program; the picture chooser starts
 // in the settings folder, so a new user finds them there.
@@ -61,7 +60,6 @@ void CreateSettingsFolder(const QString& commonFolder) {
   }
 }
 
-QString (*ExecutableFolderSource)() = DefaultExecutableFolder;
 
 void NoteFrameShown() {
   static bool done = false;
@@ -72,13 +70,6 @@ void NoteFrameShown() {
                  static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
 }
 
-QString GetCommonAppDataFolder() {
-  const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (!config.isEmpty()) return config;
-  const QString home = qEnvironmentVariable("HOME");
-  if (!home.isEmpty()) return home + QStringLiteral("/.config");
-  return QString();
-}
 
 void TForm1::FormCreate(const QStringList& arguments) {
   // Both bitmaps start empty; the picture and the window geometry size them.
