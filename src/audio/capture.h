@@ -1,15 +1,18 @@
 #pragma once
-// Device selection and capture.
+// Device selection and capture in the Linux program: the core's capture
+// handler, fed by the main window's wave-input events.
 
 #include <QStringList>
 
+#include "core/audio/capture.h"
 #include "platform/wave_in.h"
 
-// The device capture runs on; every start of capture replaces it.
-extern WaveHandle WaveInHandle;
+// The program's capture; its device is the one the handler talks to.
+voxa::Capture& TheCapture();
+inline WaveHandle CaptureDevice() { return TheCapture().Device(); }
 
 // Bytes in one capture block: 1452 stereo frames of 16-bit samples.
-constexpr uint32_t kBlockBytes = 5808;
+using voxa::kBlockBytes;
 
 // The product names of the wave-input devices by id, made afresh on each call.
 QStringList InputDeviceNames();

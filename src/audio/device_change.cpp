@@ -1,24 +1,14 @@
 // Closing the setup dialog moves capture to the device chosen in its list.
 #include "audio/capture.h"
-#include "platform/platform.h"
+#include "platform/core_bridge.h"
+#include "platform/user_interface.h"
 #include "settings/form2.h"
-#include "settings/meter_settings.h"
 
 void TForm2::FormClose() {
   const int selected = ComboBox1->currentIndex();
-  // An empty list selects no device: keep the one in use.
-  if (selected < 0) return;
-  if (selected != MeterSettings.DeviceIndex) {
-    MeterSettings.DeviceIndex = selected;
-    const WaveHandle old = WaveInHandle;
-    // The reset hands every block of the old device back; the handler then
-    // measures each and requeues it on the new device.
-    WaveInput().Reset(old);
-    StartCapture();
-    // Only once the new device runs: should its start fail without ending the
-    // program, the old handle stays the one the handler talks to.
-    WaveInput().Close(old);
+  try {
+    TheCapture().ChooseDevice(selected, selected < 0 ? std::u16string() : U(ComboBox1->itemText(selected)));
+  } catch (const voxa::ProgramError& error) {
+    throw ProgramError(Q(error.Message()));
   }
-  MeterSettings.DeviceIndex = selected;
-  MeterSettings.DeviceName = ComboBox1->itemText(selected);
 }

@@ -1,56 +1,27 @@
 #pragma once
-// Peak measurement and the level table: from one block of samples to the
-// three display levels of the voice box.
+// The measurement's state in the Linux program: the level table built at
+// start-up and the divisor of the last block. The rules live in the core.
 
-#include <QString>
-#include <array>
 #include <cstdint>
-#include <optional>
 
-class QLocale;
+#include "core/audio/levels.h"
 
-// Display level (0 to 510) by calibrated peak magnitude; indices 0 to 3277 are
-// filled at start-up.
-extern std::array<int32_t, 4001> LevelTable;
-constexpr int32_t kLevelTableTop = 3277;
+using voxa::ChannelPeaks;
+using voxa::CombineLevels;
+using voxa::DisplayLevels;
+using voxa::DivisorForCalibration;
+using voxa::FindPeaks;
+using voxa::kLevelTableTop;
+using voxa::kMeasuredFrames;
+using voxa::LevelIndex;
+
+extern voxa::LevelTable LevelTable;
 // How far the peaks are scaled down before the lookup; renewed every block.
 extern double LevelDivisor;
 
-// Fills LevelTable[first..last] with the straight line from 2*from to 2*to,
-// accumulating the step so the rounding matches the table users know.
-void FillLevelSegment(int32_t first, int32_t last, int32_t from, int32_t to);
 void BuildLevelTable();
-
-// A block holds 1452 stereo frames; only the first 1449 are measured.
-constexpr int kMeasuredFrames = 1449;
-
-struct ChannelPeaks {
-  int32_t left = 0;
-  int32_t right = 0;
-};
-// The largest magnitude of each channel over the measured frames of a block
-// of interleaved signed 16-bit little-endian samples (-32768 counts 32768).
-ChannelPeaks FindPeaks(const uint8_t* block);
-
-// The calibration typed by the user, in dB: a number in the locale's notation
-// with blanks around it allowed; nothing for anything else.
-std::optional<double> ParseCalibration(const QString& text, const QLocale& locale);
-// The headroom label's text for a calibration: "4 dB" for -4.
-QString HeadroomText(double cal, const QLocale& locale);
+// The display level of a peak magnitude under a divisor.
+int32_t LookupLevel(int32_t magnitude, double divisor);
 // Reads the calibration box of the setup dialog: colours it red when it holds
 // no number (the calibration is then 0) and keeps the headroom label in step.
 double ReadCalibration();
-
-// 10 * 10^(cal/20), never below 1.
-double DivisorForCalibration(double cal);
-// The table index of a peak magnitude under a divisor: rounded to the
-// nearest, ties to even, at most the table's top.
-int32_t LevelIndex(int32_t magnitude, double divisor);
-// The display level of a peak magnitude under a divisor.
-int32_t LookupLevel(int32_t magnitude, double divisor);
-
-struct DisplayLevels {
-  int32_t left, right, mean;
-};
-// Keeps each level within 1..512; mono shows the mean in all three columns.
-DisplayLevels CombineLevels(int32_t left, int32_t right, bool stereo);

@@ -5,7 +5,9 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "core/display/picture_geometry.h"
 #include "display/image32.h"
+#include "platform/core_bridge.h"
 #include "platform/picture_file.h"
 #include "platform/platform.h"
 #include "platform/user_interface.h"
@@ -22,26 +24,6 @@ int32_t ImageHeight = 600;
 namespace {
 
 const QString kPictureErrorCaption = QStringLiteral(" VOXA Meter Error");
-
-// Pictures whose names carry a fixed meter placement. The name is compared
-// exactly, case included.
-struct Preset {
-  const char* name;
-  int32_t vpos, hpos, meterSize;
-};
-constexpr Preset kPresets[] = {
-    {"Basic.bmp", 8, 0, 100},
-    {"VOXA.bmp", 100, 0, 100},
-    {"VOXA RADIO.jpg", -68, 0, 50},
-};
-
-// No window may be asked for more than this on a side, whatever a hand-made
-// settings file or a long drag makes of the size percentage.
-constexpr int64_t kMaxSurfaceSide = 16384;
-
-int32_t Scaled(int64_t length, int64_t percent) {
-  return int32_t(std::clamp<int64_t>(length * percent / 100, 0, kMaxSurfaceSide));
-}
 
 // The client height before the resize being handled; FormCanResize works one
 // event behind the user's drag.
@@ -63,7 +45,7 @@ void LoadBackground(const QString& path) {
     BackgroundBitmap.Assign(*picture);
   else
     UseDefaultBackground(path);
-  MeterSettings.GraphicPath = path;
+  MeterSettings.GraphicPath = U(path);
   ImageWidth = BackgroundBitmap.Width();
   ImageHeight = BackgroundBitmap.Height();
   MeterSettings.Vertical = true;
@@ -72,34 +54,25 @@ void LoadBackground(const QString& path) {
 }
 
 void ReloadBackground() {
-  LoadBackground(MeterSettings.GraphicPath);
+  LoadBackground(Q(MeterSettings.GraphicPath));
   UpdateCaption();
 }
 
 void ApplyWindowGeometry() {
   AttachToTargetWindow();
-  const QString& path = MeterSettings.GraphicPath;
-  const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-  for (const Preset& preset : kPresets) {
-    if (name == QLatin1String(preset.name)) {
-      MeterSettings.Vpos = preset.vpos;
-      MeterSettings.Hpos = preset.hpos;
-      MeterSettings.MeterSize = preset.meterSize;
-    }
-  }
+  voxa::ApplyPicturePreset(MeterSettings.GraphicPath, MeterSettings);
   // Our own resizing must not run the resize handler. Restore the state we
   // found: the mouse command keeps the handler detached for its whole run,
   // also while the dialog's handlers re-apply the geometry.
   const bool wasAttached = Form1->canResizeAttached;
   Form1->canResizeAttached = false;
-  const int32_t w = Scaled(ImageWidth, MeterSettings.WindowSizePercent);
-  const int32_t h = Scaled(ImageHeight, MeterSettings.WindowSizePercent);
-  Form1->Image1->resize(w, h);
-  Form1->Image1->Bitmap().SetSize(w, h);
-  Form1->SetClientSize(MeterSettings.Borderless ? w : std::max(w - 2, 0), h);
+  const voxa::WindowSize size = voxa::WindowSizeFor(ImageWidth, ImageHeight, MeterSettings);
+  Form1->Image1->resize(size.pictureWidth, size.pictureHeight);
+  Form1->Image1->Bitmap().SetSize(size.pictureWidth, size.pictureHeight);
+  Form1->SetClientSize(size.clientWidth, size.clientHeight);
   Form1->canResizeAttached = wasAttached;
-  FrameBitmap.SetWidth(200);
-  FrameBitmap.SetHeight(290);
+  FrameBitmap.SetWidth(voxa::kFrameWidth);
+  FrameBitmap.SetHeight(voxa::kFrameHeight);
 }
 
 void ShowBackground() {
@@ -137,7 +110,7 @@ void UseDefaultBackground(const QString& failedPath) {
   if (failedPath == defaultPath) return;
   if (!picture::ResolveFile(defaultPath).isEmpty()) {
     LoadBackground(defaultPath);
-    MeterSettings.GraphicPath = defaultPath;
+    MeterSettings.GraphicPath = U(defaultPath);
     MeterSettings.WindowSizePercent = 100;
     ImageWidth = 512;
     ImageHeight = 512;
@@ -155,11 +128,10 @@ void TForm1::FormCanResize(int&, int&, bool&) {
   // A picture that failed to load leaves no height to keep the aspect by.
   if (ImageHeight <= 0) return;
   TBitmap32& bitmap = Image1->Bitmap();
-  MeterSettings.WindowSizePercent = int32_t(int64_t(bitmap.Height()) * 100 / ImageHeight);
-  const int h = std::clamp<int>(g_clientHeightBefore >= 0 ? g_clientHeightBefore : height(), 0,
-                                int(kMaxSurfaceSide));
-  const int64_t w = std::clamp<int64_t>(int64_t(h) * ImageWidth / ImageHeight, 0, kMaxSurfaceSide);
-  bitmap.SetSize(int(w), h);
+  const voxa::DraggedSize dragged = voxa::SizeAfterDrag(
+      bitmap.Height(), g_clientHeightBefore >= 0 ? g_clientHeightBefore : height(), ImageWidth, ImageHeight);
+  MeterSettings.WindowSizePercent = dragged.percent;
+  bitmap.SetSize(dragged.width, dragged.height);
   Image1->resize(bitmap.Width(), bitmap.Height());
   ShowBackground();
 }

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "core/display/placement.h"
 #include "display/background.h"
 #include "platform/platform.h"
 #include "settings/form2.h"
@@ -18,7 +19,7 @@ namespace {
 
 // The borderless main window shows this colour as see-through; a bar must
 // never be drawn in it.
-constexpr uint32_t kKeyColour = 0x400040;
+using voxa::kKeyColour;
 constexpr uint32_t kNearKeyColour = 0x410041;
 
 void PickBarColour(TPanel* swatch) {
@@ -76,8 +77,8 @@ void TForm2::Button4Click() {
   OpenDialog1.defaultExtension = QStringLiteral("bmp");
   QString path;
   if (UI().ChooseFile(OpenDialog1, path)) {
-    MeterSettings.GraphicPath = path;
-    LoadBackground(MeterSettings.GraphicPath);
+    MeterSettings.GraphicPath = U(path);
+    LoadBackground(path);
     Edit5->setText(path);
     ReloadBackground();
   }
@@ -154,7 +155,7 @@ bool TForm2::Edit2KeyPress(QChar key) { return key == kBackspace || IsDigit(key)
 bool TForm2::Edit3KeyPress(QChar key) { return key == kBackspace || IsDigit(key); }
 
 void TForm2::Edit4Change() {
-  MeterSettings.ShortName = Edit4->text();
+  MeterSettings.ShortName = U(Edit4->text());
   UpdateCaption();
 }
 

@@ -31,11 +31,11 @@ void FillDialog() {
   const TMeterSettings& s = MeterSettings;
   TForm2& f = *Form2;
   f.Label1->setText(QStringLiteral("Corvane Voice Meter V1.30"));
-  f.Edit1->setText(s.CalText);
-  f.Edit2->setText(s.DecayText);
+  f.Edit1->setText(Q(s.CalText));
+  f.Edit2->setText(Q(s.DecayText));
   f.Edit3->setText(QString::number(s.WindowSizePercent));
-  f.Edit4->setText(s.ShortName);
-  f.Edit5->setText(s.GraphicPath);
+  f.Edit4->setText(Q(s.ShortName));
+  f.Edit5->setText(Q(s.GraphicPath));
   f.UpDownHpos->SetPosition(s.Hpos);
   f.UpDownVpos->SetPosition(s.Vpos);
   f.UpDownMeterSize->SetPosition(s.MeterSize);
@@ -54,10 +54,10 @@ void FillDialog() {
 void ReadBackDialog() {
   TMeterSettings& s = MeterSettings;
   TForm2& f = *Form2;
-  s.CalText = f.Edit1->text();
-  s.DecayText = f.Edit2->text();
+  s.CalText = U(f.Edit1->text());
+  s.DecayText = U(f.Edit2->text());
   s.WindowSizePercent = std::clamp(ReadInteger(f.Edit3->text()).value_or(100), 20, 250);
-  s.ShortName = f.Edit4->text();
+  s.ShortName = U(f.Edit4->text());
   s.Hpos = f.UpDownHpos->Position();
   s.Vpos = f.UpDownVpos->Position();
   s.MeterSize = f.UpDownMeterSize->Position();
@@ -89,7 +89,7 @@ void RunSetupDialog() {
     SaveSettings();
   } else {
     // Only the calibration typed in the box is undone.
-    Form2->Edit1->setText(MeterSettings.CalText);
+    Form2->Edit1->setText(Q(MeterSettings.CalText));
   }
   ApplyWindowGeometry();
   ReloadBackground();

@@ -15,7 +15,7 @@ void TForm2::LockSetMouseUp() {
       return;
     }
     MeterSettings.Locked = true;
-    MeterSettings.Password = answer;
+    MeterSettings.Password = U(answer);
     LockSet->setChecked(true);
     Panel2->setEnabled(false);
     ComboBox1->setEnabled(false);
@@ -25,7 +25,7 @@ void TForm2::LockSetMouseUp() {
                                         QStringLiteral("Enter password to unlock"), answer);
   // A locked file without a password can't be opened here: an empty answer
   // counts as cancelled.
-  if (!answered || answer.isEmpty() || answer != MeterSettings.Password) {
+  if (!answered || answer.isEmpty() || U(answer) != MeterSettings.Password) {
     LockSet->setChecked(true);
     return;
   }

@@ -8,7 +8,9 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include "core/display/placement.h"
 #include "display/image32.h"
+#include "platform/core_bridge.h"
 #include "platform/platform.h"
 #include "platform/window_system.h"
 #include "settings/meter_settings.h"
@@ -17,8 +19,7 @@
 
 namespace {
 
-const QString kDefaultCaption = QStringLiteral("VOXA");
-constexpr uint32_t kKeyColour = 0x400040;  // red 64, green 0, blue 64
+using voxa::kKeyColour;
 
 // The key colour: without a compositor a translucent window shows black, so
 // the see-through pixels are cut out of the window's shape instead. One bit
@@ -77,11 +78,6 @@ void ApplyKeyMask() {
     Form1->setMask(QRegion(kWholeWindow) - g_keyRegion);
 }
 
-int32_t Offset(int32_t value, int32_t offset) {
-  // Wraps like the 32-bit sum it stands for instead of overflowing.
-  return int32_t(uint32_t(value) + uint32_t(offset));
-}
-
 // Left and top name the corner of the frame. The window is about to be mapped
 // and Qt knows no frame yet, so a plain move would put the client area there;
 // the window's frame position keeps the corner right.
@@ -90,9 +86,7 @@ void MoveOuterCorner(const QPoint& at) {
   if (QWindow* handle = Form1->windowHandle()) handle->setFramePosition(at);
 }
 
-QString CaptionText() {
-  return MeterSettings.ShortName.isEmpty() ? kDefaultCaption : MeterSettings.ShortName;
-}
+QString CaptionText() { return Q(voxa::CaptionText(MeterSettings)); }
 
 }  // namespace
 
@@ -106,15 +100,11 @@ void ApplyFrame() {
 void UpdateCaption() { Form1->setWindowTitle(CaptionText()); }
 
 void AttachToTargetWindow() {
-  if (TargetWindowTitle.isEmpty()) return;
-  // The meter never sits on itself: a target title equal to its own caption
-  // would glue it to its own corner and creep by the offsets on every block.
-  const NativeWindow target = Windows().FindOtherWindow(TargetWindowTitle);
-  if (!target) return;
-  ScreenRect rect;
-  if (!Windows().GetWindowRect(target, rect)) return;
-  MeterSettings.FormLeft = Offset(rect.left, TargetOffsetX);
-  MeterSettings.FormTop = Offset(rect.top, TargetOffsetY);
+  const std::optional<voxa::Point> corner =
+      voxa::TargetCorner(CoreWindows(), {U(TargetWindowTitle), TargetOffsetX, TargetOffsetY});
+  if (!corner) return;
+  MeterSettings.FormLeft = corner->x;
+  MeterSettings.FormTop = corner->y;
   // This runs for every capture buffer: a still target must cost no move.
   if (Form1->x() != MeterSettings.FormLeft) Form1->move(MeterSettings.FormLeft, Form1->y());
   if (Form1->y() != MeterSettings.FormTop) Form1->move(Form1->x(), MeterSettings.FormTop);
@@ -122,8 +112,7 @@ void AttachToTargetWindow() {
 
 void ApplyStacking() {
   // The meter finds itself by the caption UpdateCaption gave it.
-  const NativeWindow window = Windows().FindWindow(CaptionText());
-  if (window) Windows().SetTopmost(window, MeterSettings.OnTop);
+  voxa::ApplyStacking(CoreWindows(), MeterSettings);
 }
 
 void NormalizeTopMosts() { Windows().NormalizeTopMosts(); }

@@ -87,8 +87,8 @@ void TForm1::FormCreate(const QStringList& arguments) {
   ApplyFrame();
   SelectInputDevice();
   ReloadBackground();
-  if (MeterSettings.CalText.isEmpty()) MeterSettings.CalText = QStringLiteral(" 0");
-  if (MeterSettings.DecayText.isEmpty()) MeterSettings.DecayText = QStringLiteral("2");
+  if (MeterSettings.CalText.empty()) MeterSettings.CalText = u" 0";
+  if (MeterSettings.DecayText.empty()) MeterSettings.DecayText = u"2";
   move(MeterSettings.FormLeft, y());
   move(x(), MeterSettings.FormTop);
   peakL = peakR = peakM = peakS = 0;
@@ -97,8 +97,8 @@ void TForm1::FormCreate(const QStringList& arguments) {
 }
 
 void TForm1::FormActivate() {
-  Form2->Edit1->setText(MeterSettings.CalText);
-  Form2->Edit2->setText(MeterSettings.DecayText);
+  Form2->Edit1->setText(Q(MeterSettings.CalText));
+  Form2->Edit2->setText(Q(MeterSettings.DecayText));
 }
 
 void TForm1::FormCloseQuery(bool& canClose) { canClose = true; }

@@ -1,8 +1,12 @@
-#include "shell/command_line.h"
+#include "core/settings/command_line.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/globals.h"
+#include "core/base/integer_text.h"
+#include "core/base/text.h"
+
+namespace voxa {
+namespace {
 
 TEST(ReadInteger, PlatformRules) {
   struct Case {
@@ -18,28 +22,35 @@ TEST(ReadInteger, PlatformRules) {
       {"1.5", {}},       {"\t7", {}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ReadInteger(QString::fromUtf8(c.text)), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(ReadInteger(FromUtf8(c.text)), c.value) << '"' << c.text << '"';
 }
 
 TEST(ReadCommandLine, TitleAndOffsets) {
   struct Case {
-    QStringList arguments;
-    QString title;
+    std::vector<std::u16string> arguments;
+    std::u16string title;
     int32_t x, y;
   } cases[] = {
-      {{}, "", 0, 0},
-      {{"Studio"}, "Studio", 0, 0},
-      {{"Studio", "-20", "abc"}, "Studio", -20, 0},
-      {{"Studio", "$10", " 7"}, "Studio", 16, 7},
-      {{"Studio", "7px", "10"}, "Studio", 0, 10},
-      {{"My Window", "", "-5", "ignored"}, "My Window", 0, -5},
+      {{}, u"", 0, 0},
+      {{u"Studio"}, u"Studio", 0, 0},
+      {{u"Studio", u"-20", u"abc"}, u"Studio", -20, 0},
+      {{u"Studio", u"$10", u" 7"}, u"Studio", 16, 7},
+      {{u"Studio", u"7px", u"10"}, u"Studio", 0, 10},
+      {{u"My Window", u"", u"-5", u"ignored"}, u"My Window", 0, -5},
   };
   for (const auto& c : cases) {
-    TargetWindowTitle.clear();
-    TargetOffsetX = TargetOffsetY = 0;
-    ReadCommandLine(c.arguments);
-    EXPECT_EQ(TargetWindowTitle, c.title) << c.arguments.join(',').toStdString();
-    EXPECT_EQ(TargetOffsetX, c.x) << c.arguments.join(',').toStdString();
-    EXPECT_EQ(TargetOffsetY, c.y) << c.arguments.join(',').toStdString();
+    TargetWindow target;
+    ReadCommandLine(c.arguments, target);
+    const std::string shown = c.arguments.empty() ? "" : ToUtf8(c.arguments[0]);
+    EXPECT_EQ(target, (TargetWindow{c.title, c.x, c.y})) << shown;
   }
 }
+
+TEST(ReadCommandLine, NoArgumentsLeaveTheTargetAsItWas) {
+  TargetWindow target{u"Kept", 3, 4};
+  ReadCommandLine({}, target);
+  EXPECT_EQ(target, (TargetWindow{u"Kept", 3, 4}));
+}
+
+}  // namespace
+}  // namespace voxa

@@ -1,16 +1,18 @@
 // The level table and the pure steps of the measurement.
 #include <gtest/gtest.h>
 
-#include <QLocale>
 #include <vector>
 
-#include "audio/levels.h"
+#include "core/audio/levels.h"
+#include "core/base/text.h"
 
+namespace voxa {
 namespace {
 
 TEST(LevelTable, HoldsTheKnownValues) {
-  LevelTable.fill(-1);
-  BuildLevelTable();
+  LevelTable table;
+  table.FillSegment(0, 4000, -1, -1);
+  table.Build();
   // The first eight are where the line passes exactly through a half and the
   // accumulated step decides; the rest are sample points along the scale.
   const std::vector<std::pair<int, int>> expected = {
@@ -18,19 +20,20 @@ TEST(LevelTable, HoldsTheKnownValues) {
       {989, 323}, {0, 0},     {1, 0},     {2, 1},     {10, 3},     {49, 15},    {100, 30},
       {158, 48},  {164, 50},  {165, 51},  {203, 75},  {792, 284},  {1585, 392}, {1638, 398},
       {3170, 502}, {3276, 510}, {3277, 510}};
-  for (const auto& [index, level] : expected) EXPECT_EQ(LevelTable[index], level) << "index " << index;
-  for (int i = 1; i <= kLevelTableTop; ++i) ASSERT_GE(LevelTable[i], LevelTable[i - 1]) << "index " << i;
-  EXPECT_EQ(LevelTable[kLevelTableTop + 1], -1) << "nothing beyond the top is filled";
+  for (const auto& [index, level] : expected) EXPECT_EQ(table[size_t(index)], level) << "index " << index;
+  for (size_t i = 1; i <= kLevelTableTop; ++i) ASSERT_GE(table[i], table[i - 1]) << "index " << i;
+  EXPECT_EQ(table[kLevelTableTop + 1], -2) << "nothing beyond the top is filled";
+  EXPECT_EQ(table.Lookup(10000, DivisorForCalibration(-4)), table[1585]);
 }
 
 TEST(LevelTable, SegmentEndingBeforeItsStartFillsNothing) {
-  LevelTable.fill(7);
-  FillLevelSegment(20, 19, 0, 100);
-  EXPECT_EQ(LevelTable[19], 7);
-  EXPECT_EQ(LevelTable[20], 7);
-  FillLevelSegment(30, 30, 5, 5);
-  EXPECT_EQ(LevelTable[30], 10);
-  BuildLevelTable();
+  LevelTable table;
+  table.FillSegment(0, 4000, 3, 3);
+  table.FillSegment(20, 19, 0, 100);
+  EXPECT_EQ(table[19], 6);
+  EXPECT_EQ(table[20], 6);
+  table.FillSegment(30, 30, 5, 5);
+  EXPECT_EQ(table[30], 10);
 }
 
 TEST(LevelIndex, RoundsTiesToEvenAndStopsAtTheTop) {
@@ -90,11 +93,11 @@ TEST(FindPeaks, TakesMagnitudesOverTheMeasuredFramesOnly) {
 }
 
 TEST(Calibration, ReadsNumbersInTheLocalesNotation) {
-  const QLocale c = QLocale::c();
-  const QLocale german(QLocale::German, QLocale::Germany);
+  const NumberFormat c;
+  const NumberFormat german{u',', u'.', u'-', u'+'};
   struct Case {
     const char* text;
-    const QLocale* locale;
+    const NumberFormat* locale;
     std::optional<double> value;
   } cases[] = {
       {" 0", &c, 0.0},         {"-4", &c, -4.0},       {"  -4.5  ", &c, -4.5},
@@ -104,11 +107,11 @@ TEST(Calibration, ReadsNumbersInTheLocalesNotation) {
       {"nan", &c, std::nullopt},
   };
   for (const Case& k : cases)
-    EXPECT_EQ(ParseCalibration(QString::fromLatin1(k.text), *k.locale), k.value) << k.text;
+    EXPECT_EQ(ParseCalibration(Latin1(k.text), *k.locale), k.value) << k.text;
 }
 
 TEST(Calibration, HeadroomIsTheNegatedCalibrationInDecibels) {
-  const QLocale c = QLocale::c();
+  const NumberFormat c;
   struct Case {
     double cal;
     const char* text;
@@ -116,8 +119,9 @@ TEST(Calibration, HeadroomIsTheNegatedCalibrationInDecibels) {
       {-4, "4 dB"},    {0, "0 dB"},   {4, "-4 dB"},   {-3.25, "3.25 dB"},
       {-1.0 / 3, "0.333333333333333 dB"}, {-12345.5, "12345.5 dB"},
   };
-  for (const Case& k : cases) EXPECT_EQ(HeadroomText(k.cal, c).toStdString(), k.text) << k.cal;
-  EXPECT_EQ(HeadroomText(-4.5, QLocale(QLocale::German, QLocale::Germany)).toStdString(), "4,5 dB");
+  for (const Case& k : cases) EXPECT_EQ(ToUtf8(HeadroomText(k.cal, c)), k.text) << k.cal;
+  EXPECT_EQ(ToUtf8(HeadroomText(-4.5, NumberFormat{u',', u'.', u'-', u'+'})), "4,5 dB");
 }
 
 }  // namespace
+}  // namespace voxa
