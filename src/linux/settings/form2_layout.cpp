@@ -15,6 +15,9 @@
 
 #include "settings/form2.h"
 
+#include "core/forms/form2_layout.h"
+#include "platform/core_bridge.h"
+
 TForm2* Form2 = nullptr;
 
 namespace {
@@ -36,44 +39,58 @@ QFont Font(const char* family, int pixels, bool bold = false, bool underline = f
   return font;
 }
 
+QFont Font(const voxa::FontSpec& spec) {
+  QFont font(FontFamily(Q(spec.family)));
+  font.setPixelSize(spec.pixels);
+  font.setBold(spec.bold);
+  font.setUnderline(spec.underline);
+  return font;
+}
+
+// A control as the layout table gives it. The name comes with the widget;
+// place, text, font and visibility come from the table.
 template <typename T>
-T* Place(T* widget, const char* name, int x, int y, int w, int h) {
+T* Place(T* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(x, y, w, h);
   return widget;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w, int h, const char* text) {
-  auto* label = Place(new TLabel(parent), name, x, y, w, h);
-  label->setText(QString::fromUtf8(text));
+void ApplyRow(QWidget* widget, const voxa::ControlRow& row) {
+  widget->setGeometry(row.place.x, row.place.y, row.place.w, row.place.h);
+  widget->setFont(Font(row.font));
+  if (row.text) {
+    const QString text = Q(row.text);
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
+    if (auto* list = qobject_cast<QComboBox*>(widget)) list->setPlaceholderText(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      edit->setText(text);
+      edit->setCursorPosition(0);
+    }
+  }
+  if (!row.shown) widget->hide();
+  widget->setToolTip(row.hint ? Q(row.hint) : QString());
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name) {
+  auto* label = Place(new TLabel(parent), name);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, int x, int y, int w, int h,
-                        const char* text) {
-  return Place(new TCheckBox(QString::fromUtf8(text), parent), name, x, y, w, h);
-}
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name) { return Place(new TCheckBox(QString(), parent), name); }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, int x, int y, int w, int h,
-                    const char* text) {
-  auto* edit = Place(new QLineEdit(QString::fromUtf8(text), parent), name, x, y, w, h);
-  edit->setCursorPosition(0);
-  return edit;
-}
+QLineEdit* MakeEdit(QWidget* parent, const char* name) { return Place(new QLineEdit(parent), name); }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, int x, int y, int w, int h,
-                        const char* text) {
-  auto* button = Place(new QPushButton(QString::fromUtf8(text), parent), name, x, y, w, h);
+QPushButton* MakeButton(QWidget* parent, const char* name) {
+  auto* button = Place(new QPushButton(parent), name);
   // Enter belongs to the boxes that close the dialog, never to a default button.
   button->setAutoDefault(false);
   button->setDefault(false);
   return button;
 }
 
-TPanel* MakePanel(QWidget* parent, const char* name, int x, int y, int w, int h) {
-  return Place(new TPanel(parent), name, x, y, w, h);
-}
+TPanel* MakePanel(QWidget* parent, const char* name) { return Place(new TPanel(parent), name); }
 
 // The about box's picture: a small voice box of our own, three columns of lit
 // segments with the centre one reaching highest.
@@ -267,137 +284,105 @@ void TForm2::SetBoxColor(QLineEdit* box, bool red) {
 bool TForm2::BoxIsRed(const QLineEdit* box) { return box->property("red").toBool(); }
 
 TForm2::TForm2() : QDialog(nullptr) {
-  setObjectName(QStringLiteral("Form2"));
-  setWindowTitle(QStringLiteral("Corvane Meter Setup"));
+  const voxa::FormLayout& layout = voxa::Form2Layout();
+  setObjectName(Q(layout.name));
+  setWindowTitle(Q(layout.caption));
   // A fixed dialog frame with the close box alone.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(760, 430);
-  setFont(Font("MS Sans Serif", 11));
+  setFixedSize(layout.clientWidth, layout.clientHeight);
+  setFont(Font(layout.font));
 
   // Top level
-  Panel1 = MakePanel(this, "Panel1", 8, 8, 369, 197);
+  Panel1 = MakePanel(this, "Panel1");
   {
     QPalette p = Panel1->palette();
     p.setColor(QPalette::Window, QApplication::palette("QMenu").color(QPalette::Window));
     Panel1->setPalette(p);
     Panel1->setAutoFillBackground(true);
   }
-  LockSet = MakeCheckBox(this, "LockSet", 264, 185, 89, 17, "LockSettings");
-  LockSet->setFont(Font("Arial", 11));
-  LockSet->hide();
-  Panel2 = MakePanel(this, "Panel2", 8, 211, 369, 110);
-  Button1 = MakeButton(this, "Button1", 461, 335, 72, 33, "OK");
-  Button1->setFont(Font("Arial", 13));
-  Button1->setToolTip(QStringLiteral("Save Settings"));
-  Button2 = MakeButton(this, "Button2", 619, 335, 89, 33, "Exit Program");
-  Button2->setFont(Font("Arial", 13));
-  Button2->setToolTip(QStringLiteral("Close Program."));
-  Panel3 = MakePanel(this, "Panel3", 20, 392, 365, 113);
-  Panel3->hide();
-  Panel4 = MakePanel(this, "Panel4", 384, 8, 368, 216);
-  Panel4->setFont(Font("Arial", 13));
-  Panel5 = MakePanel(this, "Panel5", 383, 230, 369, 91);
-  CheckBox1 = MakeCheckBox(this, "CheckBox1", 43, 351, 125, 17, "No Borders");
-  CheckBox1->setFont(Font("Arial", 13));
-  CheckBox1->setToolTip(QStringLiteral("Remove Windows Borders"));
-  CheckBox2 = MakeCheckBox(this, "CheckBox2", 43, 327, 125, 16, "Always on top");
-  CheckBox2->setFont(Font("Arial", 13));
-  Button3 = MakeButton(this, "Button3", 280, 334, 75, 33, "Help");
-  Button3->setFont(Font("Arial", 16));
-  Label19 = MakeLabel(this, "Label19", 44, 372, 129, 14, "( Needs program restart )  ");
-  Label19->setFont(Font("Arial", 11));
+  LockSet = MakeCheckBox(this, "LockSet");
+  Panel2 = MakePanel(this, "Panel2");
+  Button1 = MakeButton(this, "Button1");
+  Button2 = MakeButton(this, "Button2");
+  Panel3 = MakePanel(this, "Panel3");
+  Panel4 = MakePanel(this, "Panel4");
+  Panel5 = MakePanel(this, "Panel5");
+  CheckBox1 = MakeCheckBox(this, "CheckBox1");
+  CheckBox2 = MakeCheckBox(this, "CheckBox2");
+  Button3 = MakeButton(this, "Button3");
+  Label19 = MakeLabel(this, "Label19");
   Timer2 = new QTimer(this);
   Timer2->setObjectName(QStringLiteral("Timer2"));
   Timer2->setInterval(150);
 
   // Panel1: about box
-  Image1 = Place(new QLabel(Panel1), "Image1", 11, 10, 138, 91);
+  Image1 = Place(new QLabel(Panel1), "Image1");
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Image1->setPixmap(QPixmap::fromImage(AboutPicture()));
-  Label1 = MakeLabel(Panel1, "Label1", 144, 36, 46, 16, "version");
-  Label1->setFont(Font("Arial", 13, true));
-  Label3 = MakeLabel(Panel1, "Label3", 92, 129, 213, 14, "");
+  Label1 = MakeLabel(Panel1, "Label1");
+  Label3 = MakeLabel(Panel1, "Label3");
   Label3->setText(kContactEmail);
-  Label3->setFont(Font("Arial", 11, false, true));
 
   // Panel2: calibration
-  Edit1 = MakeEdit(Panel2, "Edit1", 132, 34, 36, 24, " 0");
-  Edit1->setFont(Font("MS Sans Serif", 13));
-  Edit2 = MakeEdit(Panel2, "Edit2", 100, 118, 36, 24, " 2");
-  Edit2->setFont(Font("MS Sans Serif", 13));
-  Edit2->hide();
-  Label9 = MakeLabel(Panel2, "Label9", 12, 11, 65, 16, "Calibration:");
-  Label5 = MakeLabel(Panel2, "Label5", 12, 38, 111, 16, "Meter Full Scale = ");
-  Label7 = MakeLabel(Panel2, "Label7", 186, 38, 159, 16, "dB, below system full scale");
-  Label6 = MakeLabel(Panel2, "Label6", 12, 64, 116, 14, "( eg. - 4 recommended )");
-  Label13 = MakeLabel(Panel2, "Label13", 212, 62, 75, 16, "Headroom = ");
-  Label14 = MakeLabel(Panel2, "Label14", 275, 62, 9, 16, "0");
-  Label10 = MakeLabel(Panel2, "Label10", 26, 126, 68, 16, "Decay Rate");
-  Label11 = MakeLabel(Panel2, "Label11", 150, 128, 173, 14, "Arbitary value, 1 (slow) - 10 (fast)  ");
-  for (QLabel* l : {Label9, Label5, Label7, Label13, Label10}) l->setFont(Font("Arial", 13));
-  for (QLabel* l : {Label6, Label11}) l->setFont(Font("Arial", 11));
-  Label14->setFont(Font("MS Sans Serif", 13, true));
-  Label10->hide();
-  Label11->hide();
+  Edit1 = MakeEdit(Panel2, "Edit1");
+  Edit2 = MakeEdit(Panel2, "Edit2");
+  Label9 = MakeLabel(Panel2, "Label9");
+  Label5 = MakeLabel(Panel2, "Label5");
+  Label7 = MakeLabel(Panel2, "Label7");
+  Label6 = MakeLabel(Panel2, "Label6");
+  Label13 = MakeLabel(Panel2, "Label13");
+  Label14 = MakeLabel(Panel2, "Label14");
+  Label10 = MakeLabel(Panel2, "Label10");
+  Label11 = MakeLabel(Panel2, "Label11");
 
   // Panel3: bar colours
-  blended = MakeCheckBox(Panel3, "blended", 220, 12, 125, 17, "Blend");
-  Abar = MakePanel(Panel3, "Abar", 132, 16, 12, 31);
+  blended = MakeCheckBox(Panel3, "blended");
+  Abar = MakePanel(Panel3, "Abar");
   Abar->SetColor(0x0000FF);
-  Bbar = MakePanel(Panel3, "Bbar", 132, 46, 12, 41);
+  Bbar = MakePanel(Panel3, "Bbar");
   Bbar->SetColor(0x00FF00);
-  CheckBox3 = MakeCheckBox(Panel3, "CheckBox3", 220, 42, 125, 17, "Bars as blocks");
-  Label4 = MakeLabel(Panel3, "Label4", 20, 20, 98, 16, "Bar Colour, Peak");
-  Label8 = MakeLabel(Panel3, "Label8", 20, 64, 98, 16, "Bar Colour, Base");
-  Label12 = MakeLabel(Panel3, "Label12", 20, 96, 104, 14, "Click bar to set colour");
-  for (QWidget* w : std::initializer_list<QWidget*>{blended, CheckBox3, Label4, Label8})
-    w->setFont(Font("Arial", 13));
-  Label12->setFont(Font("Arial", 11));
+  CheckBox3 = MakeCheckBox(Panel3, "CheckBox3");
+  Label4 = MakeLabel(Panel3, "Label4");
+  Label8 = MakeLabel(Panel3, "Label8");
+  Label12 = MakeLabel(Panel3, "Label12");
 
-  // Panel4: picture, window size, meter position (Arial 13 from the panel)
-  Edit3 = MakeEdit(Panel4, "Edit3", 292, 16, 41, 24, "100");
-  Button4 = MakeButton(Panel4, "Button4", 12, 16, 113, 25, "Choose Skin...");
-  Edit5 = MakeEdit(Panel4, "Edit5", 12, 58, 337, 23, "Edit5");
-  Edit5->setFont(Font("Arial Narrow", 11));
-  editHpos = MakeEdit(Panel4, "editHpos", 32, 172, 57, 24, "0");
-  EditVpos = MakeEdit(Panel4, "EditVpos", 144, 172, 59, 24, "0");
-  EditSize = MakeEdit(Panel4, "EditSize", 264, 172, 49, 24, "100");
-  UpDownHpos = Place(new TUpDown(Panel4, editHpos, -1000, 1000, 0), "UpDownHpos", 89, 172, 16, 24);
-  UpDownMeterSize =
-      Place(new TUpDown(Panel4, EditSize, 20, 200, 100), "UpDownMeterSize", 313, 172, 16, 24);
-  UpDownVpos = Place(new TUpDown(Panel4, EditVpos, -1000, 1000, 0), "UpDownVpos", 201, 172, 16, 24);
-  Label18 = MakeLabel(Panel4, "Label18", 180, 19, 92, 16, "Window Size %");
-  Label2 = MakeLabel(Panel4, "Label2", 12, 94, 27, 15, "Label2");
-  Label2->setFont(Font("Arial Narrow", 11, false, true));
-  Label2->setToolTip(QStringLiteral("Double-Click to open this folder"));
-  Label21 = MakeLabel(Panel4, "Label21", 30, 122, 120, 16, "Voice Meter Position");
-  Label15 = MakeLabel(Panel4, "Label15", 32, 147, 58, 16, "Horizontal");
-  Label17 = MakeLabel(Panel4, "Label17", 148, 147, 43, 16, "Vertical");
-  Label20 = MakeLabel(Panel4, "Label20", 266, 147, 42, 16, "Size %");
+  // Panel4: picture, window size, meter position
+  Edit3 = MakeEdit(Panel4, "Edit3");
+  Button4 = MakeButton(Panel4, "Button4");
+  Edit5 = MakeEdit(Panel4, "Edit5");
+  editHpos = MakeEdit(Panel4, "editHpos");
+  EditVpos = MakeEdit(Panel4, "EditVpos");
+  EditSize = MakeEdit(Panel4, "EditSize");
+  UpDownHpos = Place(new TUpDown(Panel4, editHpos, -1000, 1000, 0), "UpDownHpos");
+  UpDownMeterSize = Place(new TUpDown(Panel4, EditSize, 20, 200, 100), "UpDownMeterSize");
+  UpDownVpos = Place(new TUpDown(Panel4, EditVpos, -1000, 1000, 0), "UpDownVpos");
+  Label18 = MakeLabel(Panel4, "Label18");
+  Label2 = MakeLabel(Panel4, "Label2");
+  Label21 = MakeLabel(Panel4, "Label21");
+  Label15 = MakeLabel(Panel4, "Label15");
+  Label17 = MakeLabel(Panel4, "Label17");
+  Label20 = MakeLabel(Panel4, "Label20");
 
   // Panel5: input
-  ComboBox1 = Place(new TComboBox(Panel5), "ComboBox1", 112, 20, 185, 21);
-  // Its design text until the device list replaces it at the first opening.
-  ComboBox1->setPlaceholderText(QStringLiteral("ComboBox1"));
-  ComboBox1->setFont(Font("Microsoft Sans Serif", 11));
-  Edit4 = MakeEdit(Panel5, "Edit4", 281, 55, 72, 24, "VU Meter");
-  Edit4->setFont(Font("Arial", 13));
-  Edit4->hide();
-  RadioButton1 = Place(new QRadioButton(QStringLiteral("Mono"), Panel5), "RadioButton1", 107, 56, 57, 17);
-  RadioButton2 =
-      Place(new QRadioButton(QStringLiteral("Stereo"), Panel5), "RadioButton2", 186, 56, 63, 17);
+  ComboBox1 = Place(new TComboBox(Panel5), "ComboBox1");
+  Edit4 = MakeEdit(Panel5, "Edit4");
+  RadioButton1 = Place(new QRadioButton(Panel5), "RadioButton1");
+  RadioButton2 = Place(new QRadioButton(Panel5), "RadioButton2");
   RadioButton2->setChecked(true);
-  Label16 = MakeLabel(Panel5, "Label16", 20, 21, 70, 16, "Input Device");
-  for (QWidget* w : std::initializer_list<QWidget*>{RadioButton1, RadioButton2, Label16})
-    w->setFont(Font("Arial", 13));
+  Label16 = MakeLabel(Panel5, "Label16");
 
+  // Place, text, font, visibility and hint of every control from the one
+  // layout table; the ComboBox's design text shows until the device list
+  // replaces it at the first opening.
+  for (const voxa::ControlRow& row : layout.controls) {
+    QWidget* widget = findChild<QWidget*>(Q(row.name));
+    if (widget) ApplyRow(widget, row);
+  }
   // Tab order; the up-downs take no focus.
-  QWidget* const tabOrder[] = {LockSet,   Edit1,     Edit2,    Button1,  Button2,      blended,
-                               CheckBox3, Edit3,     Button4,  Edit5,    editHpos,     EditVpos,
-                               EditSize,  ComboBox1, Edit4,    RadioButton1, RadioButton2,
-                               CheckBox1, CheckBox2, Button3};
-  for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
+  const std::vector<std::u16string> tabOrder = layout.TabOrder();
+  for (size_t i = 0; i + 1 < tabOrder.size(); ++i)
+    setTabOrder(findChild<QWidget*>(Q(tabOrder[i])), findChild<QWidget*>(Q(tabOrder[i + 1])));
   UpDownHpos->setFocusPolicy(Qt::NoFocus);
   UpDownVpos->setFocusPolicy(Qt::NoFocus);
   UpDownMeterSize->setFocusPolicy(Qt::NoFocus);

@@ -43,9 +43,8 @@ class TForm1 : public QWidget {
 
   TImage32* Image1 = nullptr;
 
-  int32_t peakL = 0, peakR = 0, peakM = 0, peakS = 0;
-  int32_t peakholdL = 0, peakholdR = 0, holdcountL = 0, holdcountR = 0;
-  int32_t peakholdM = 0, peakholdS = 0, holdcountM = 0, holdcountS = 0;
+  // The last block's display levels.
+  int32_t peakL = 0, peakR = 0, peakM = 0;
 
   // FormCanResize runs only while attached; the program detaches it around
   // its own resizing.

@@ -91,7 +91,7 @@ void TForm1::FormCreate(const QStringList& arguments) {
   if (MeterSettings.DecayText.empty()) MeterSettings.DecayText = u"2";
   move(MeterSettings.FormLeft, y());
   move(x(), MeterSettings.FormTop);
-  peakL = peakR = peakM = peakS = 0;
+  peakL = peakR = peakM = 0;
   StartCapture();
   BuildLevelTable();
 }
