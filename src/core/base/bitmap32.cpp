@@ -2,8 +2,27 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace voxa {
+
+Bitmap32& Bitmap32::operator=(const Bitmap32& other) {
+  if (this == &other) return *this;
+  pixels_ = other.pixels_;
+  width_ = other.width_;
+  height_ = other.height_;
+  generation_ = std::max(generation_, other.generation_) + 1;
+  return *this;
+}
+
+Bitmap32& Bitmap32::operator=(Bitmap32&& other) noexcept {
+  if (this == &other) return *this;
+  pixels_ = std::move(other.pixels_);
+  width_ = other.width_;
+  height_ = other.height_;
+  generation_ = std::max(generation_, other.generation_) + 1;
+  return *this;
+}
 
 void Bitmap32::SetSize(int width, int height) {
   width = std::max(width, 0);

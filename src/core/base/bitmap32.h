@@ -12,6 +12,13 @@ class Bitmap32 {
  public:
   Bitmap32() = default;
   Bitmap32(int width, int height) { SetSize(width, height); }
+  Bitmap32(const Bitmap32&) = default;
+  Bitmap32(Bitmap32&&) noexcept = default;
+  // Taking another bitmap's pixels is a change like any other: the
+  // generation moves past both, so a drawing never mistakes the new pixels
+  // for its own.
+  Bitmap32& operator=(const Bitmap32& other);
+  Bitmap32& operator=(Bitmap32&& other) noexcept;
 
   // The size asked for, even while the other side is still 0 and no pixels
   // exist (a width set before the height must not be lost).
