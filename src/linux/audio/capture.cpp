@@ -44,15 +44,29 @@ void Translating(Run run) {
 
 }  // namespace
 
-voxa::Capture& TheCapture() {
-  static ProgramSteps steps;
-  static voxa::SettingsPaths paths;
-  static voxa::SettingsFile file(Files(), CoreUI(), CoreWindows(), paths);
-  static WaveInputAdapter input(WaveInput, MainWindow);
-  static voxa::Capture capture(input, CoreUI(), CoreWindows(), file, MeterSettings, LevelTable, steps);
+namespace {
+
+struct CaptureObjects {
+  ProgramSteps steps;
+  voxa::SettingsPaths paths;
+  voxa::SettingsFile file{Files(), CoreUI(), CoreWindows(), paths};
+  WaveInputAdapter input{WaveInput, MainWindow};
+  voxa::Capture capture{input, CoreUI(), CoreWindows(), file, MeterSettings, LevelTable, steps};
+};
+
+CaptureObjects& Objects() {
+  static CaptureObjects objects;
+  return objects;
+}
+
+}  // namespace
+
+voxa::Capture& TheCapture() { return Objects().capture; }
+
+voxa::Capture& CaptureWithCurrentPaths() {
   // The paths are settled at start-up, after the first use.
-  paths = {U(SettingsFolder), U(ExeFolder), U(IniPath), u"/"};
-  return capture;
+  Objects().paths = {U(SettingsFolder), U(ExeFolder), U(IniPath), u"/"};
+  return Objects().capture;
 }
 
 QStringList InputDeviceNames() {
@@ -61,9 +75,9 @@ QStringList InputDeviceNames() {
   return names;
 }
 
-void SelectInputDevice() { TheCapture().SelectInputDevice(); }
+void SelectInputDevice() { CaptureWithCurrentPaths().SelectInputDevice(); }
 
-void StartCapture() { Translating([] { TheCapture().Start(); }); }
+void StartCapture() { Translating([] { CaptureWithCurrentPaths().Start(); }); }
 
 void TForm1::MMWimData(WaveHandle device, WaveHeader* header) {
   TheCapture().BlockDone(device, WaveInputAdapter::BlockOf(header));

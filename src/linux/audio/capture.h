@@ -10,6 +10,9 @@
 // The program's capture; its device is the one the handler talks to.
 voxa::Capture& TheCapture();
 inline WaveHandle CaptureDevice() { return TheCapture().Device(); }
+// The same, after taking the settings paths as start-up left them: for what
+// may write the settings file.
+voxa::Capture& CaptureWithCurrentPaths();
 
 // Bytes in one capture block: 1452 stereo frames of 16-bit samples.
 using voxa::kBlockBytes;

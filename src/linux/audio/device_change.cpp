@@ -7,7 +7,8 @@
 void TForm2::FormClose() {
   const int selected = ComboBox1->currentIndex();
   try {
-    TheCapture().ChooseDevice(selected, selected < 0 ? std::u16string() : U(ComboBox1->itemText(selected)));
+    // Its start may reset the stored device in the settings file.
+    CaptureWithCurrentPaths().ChooseDevice(selected, selected < 0 ? std::u16string() : U(ComboBox1->itemText(selected)));
   } catch (const voxa::ProgramError& error) {
     throw ProgramError(Q(error.Message()));
   }

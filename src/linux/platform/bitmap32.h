@@ -1,55 +1,47 @@
 #pragma once
-// A 32-bit bitmap with pixels 0xAARRGGBB (blue in the lowest byte), on top of
-// a QImage in Format_RGB32, which stores the same layout in a uint32_t.
+// The core's 32-bit bitmap (0xAARRGGBB, blue in the lowest byte) with a
+// QImage view over the same pixels, in Format_RGB32, which stores that very
+// layout; the view copies nothing.
 
 #include <QImage>
 #include <cstdint>
 
+#include "core/base/bitmap32.h"
+
 class TBitmap32 {
  public:
-  // The size asked for, even while the other side is still 0 and no pixels
-  // exist (a width set before the height must not be lost).
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  bool Empty() const { return image_.isNull(); }
+  int Width() const { return core_.Width(); }
+  int Height() const { return core_.Height(); }
+  bool Empty() const { return core_.Empty(); }
 
-  // A new size gives a black bitmap; asking for the size it has changes
-  // nothing. Negative sides count as 0. A size whose pixels cannot be
-  // allocated leaves the bitmap empty.
-  void SetSize(int width, int height);
-  void SetWidth(int width) { SetSize(width, height_); }
-  void SetHeight(int height) { SetSize(width_, height); }
+  void SetSize(int width, int height) { core_.SetSize(width, height); }
+  void SetWidth(int width) { SetSize(width, Height()); }
+  void SetHeight(int height) { SetSize(Width(), height); }
 
-  // Writes `colour` into columns x1..x2-1 of rows y1..y2-1, clipped to the bitmap.
-  void FillRect(int x1, int y1, int x2, int y2, uint32_t colour);
-  uint32_t Pixel(int x, int y) const {
-    return reinterpret_cast<const uint32_t*>(image_.constScanLine(y))[x];
-  }
-  uint32_t* Row(int y) {
-    Touch();
-    return reinterpret_cast<uint32_t*>(image_.scanLine(y));
-  }
-  const uint32_t* Row(int y) const {
-    return reinterpret_cast<const uint32_t*>(image_.constScanLine(y));
-  }
+  void FillRect(int x1, int y1, int x2, int y2, uint32_t colour) { core_.FillRect(x1, y1, x2, y2, colour); }
+  uint32_t Pixel(int x, int y) const { return core_.Pixel(x, y); }
+  uint32_t* Row(int y) { return core_.Row(y); }
+  const uint32_t* Row(int y) const { return core_.Row(y); }
 
+  // The pixels as a QImage; writing through the non-const one writes the
+  // bitmap. Valid until the bitmap's size changes.
   QImage& Image() {
     Touch();
-    return image_;
+    return View();
   }
-  const QImage& Image() const { return image_; }
+  const QImage& Image() const { return View(); }
   // Takes the picture's size and pixels, as opaque 32-bit pixels.
   void Assign(const QImage& image);
 
-  // Changes with every access that may write pixels or change the size, and
-  // never comes back to an earlier value, so that a drawing can tell whether
-  // what it drew last is still there.
-  uint64_t Generation() const { return generation_; }
-  void Touch();
+  uint64_t Generation() const { return core_.Generation(); }
+  void Touch() { core_.Touch(); }
+
+  voxa::Bitmap32& Core() { return core_; }
+  const voxa::Bitmap32& Core() const { return core_; }
 
  private:
-  uint64_t generation_ = 0;
-  QImage image_;
-  int width_ = 0;
-  int height_ = 0;
+  QImage& View() const;
+
+  voxa::Bitmap32 core_;
+  mutable QImage view_;
 };

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "core/display/meter_drawing.h"
 #include "platform/wave_in.h"
 
 class TImage32;
@@ -45,6 +46,8 @@ class TForm1 : public QWidget {
 
   // The last block's display levels.
   int32_t peakL = 0, peakR = 0, peakM = 0;
+  // The voice box's drawing state: what it drew and showed last.
+  voxa::MeterDrawing Drawing;
 
   // FormCanResize runs only while attached; the program detaches it around
   // its own resizing.
