@@ -15,6 +15,7 @@ constexpr char16_t kProgrammeCaption[] = u" Peak Programme Meter Error";
 void Capture::EndWith(const std::u16string& text, const std::u16string& caption) {
   ui_.MessageBox(text, caption);
   ui_.EndProcess();
+  std::abort();  // EndProcess does not come back; this only tells the compiler
 }
 
 void Capture::Queue(WaveBlock* block, const QueueTexts& texts) {

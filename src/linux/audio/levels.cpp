@@ -28,25 +28,20 @@ voxa::NumberFormat FormatOf(const QLocale& locale) {
 double ReadCalibration() {
   // The box changes seldom; reading it every block must neither parse nor
   // allocate again while its text and the locale stay the same.
-  static bool primed = false;
-  static QString lastText;
-  static QLocale lastLocale;
-  static std::optional<double> lastCal;
-  static QString lastLabel;
-
+  TForm2::CalibrationReading& last = Form2->LastCalibration;
   QLineEdit* box = Form2->Edit1;
   const QString text = box->text();
   const QLocale locale;
-  if (!primed || text != lastText || locale != lastLocale) {
-    primed = true;
-    lastText = text;
-    lastLocale = locale;
+  if (!last.primed || text != last.text || locale != last.locale) {
+    last.primed = true;
+    last.text = text;
+    last.locale = locale;
     const voxa::NumberFormat format = FormatOf(locale);
-    lastCal = voxa::ParseCalibration(U(text), format);
-    if (lastCal) lastLabel = Q(voxa::HeadroomText(*lastCal, format));
+    last.cal = voxa::ParseCalibration(U(text), format);
+    if (last.cal) last.label = Q(voxa::HeadroomText(*last.cal, format));
   }
-  TForm2::SetBoxColor(box, !lastCal);
-  if (!lastCal) return 0.0;
-  Form2->Label14->setText(lastLabel);
-  return *lastCal;
+  TForm2::SetBoxColor(box, !last.cal);
+  if (!last.cal) return 0.0;
+  Form2->Label14->setText(last.label);
+  return *last.cal;
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/platform.h"
@@ -56,7 +57,10 @@ class BridgeUI : public voxa::UserInterface {
     if (UI().ShellExplore(Q(folder))) return voxa::ShellResult::Opened;
     return QFileInfo(Q(folder)).exists() ? voxa::ShellResult::NoOpener : voxa::ShellResult::NotFound;
   }
-  [[noreturn]] void EndProcess() override { UI().EndProcess(); }
+  [[noreturn]] void EndProcess() override {
+    UI().EndProcess();
+    std::abort();  // EndProcess does not come back; this only tells the compiler
+  }
   void Terminate() override { QCoreApplication::exit(0); }
   std::unique_ptr<voxa::Timer> CreateTimer(std::function<void()> onTick) override {
     return std::make_unique<QtTimer>(std::move(onTick));

@@ -9,10 +9,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 
 #include "platform/user_interface.h"
 
@@ -219,6 +221,16 @@ class TForm2 : public QDialog {
   void LockSetMouseUp();
   // audio/device_change.cpp: applies the device chosen in ComboBox1
   void FormClose();
+
+  // The calibration box as the buffer handler last read it.
+  struct CalibrationReading {
+    bool primed = false;
+    QString text;
+    QLocale locale;
+    std::optional<double> cal;
+    QString label;
+  };
+  CalibrationReading LastCalibration;
 
   // The colour of an edit box (normal window colour or red).
   static void SetBoxColor(QLineEdit* box, bool red);

@@ -31,14 +31,6 @@ QString FontFamily(const QString& family) {
   return QStringLiteral("Liberation Sans");
 }
 
-QFont Font(const char* family, int pixels, bool bold = false, bool underline = false) {
-  QFont font(FontFamily(QString::fromLatin1(family)));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  font.setUnderline(underline);
-  return font;
-}
-
 QFont Font(const voxa::FontSpec& spec) {
   QFont font(FontFamily(Q(spec.family)));
   font.setPixelSize(spec.pixels);

@@ -4,6 +4,8 @@
 // placement in shell/placement.cpp, the buffer handler in audio/capture.cpp,
 // painting and resizing in display/, the mouse commands in settings/.
 
+#include <QImage>
+#include <QRegion>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
@@ -48,12 +50,24 @@ class TForm1 : public QWidget {
   int32_t peakL = 0, peakR = 0, peakM = 0;
   // The voice box's drawing state: what it drew and showed last.
   voxa::MeterDrawing Drawing;
+  // The key colour of a borderless window: without a compositor a
+  // translucent window shows black, so the see-through pixels are cut out of
+  // the window's shape instead. One bit per display pixel remembers which
+  // are key-coloured, so a change that leaves them as they were costs no
+  // new shape.
+  struct KeyMask {
+    bool on = false;
+    QImage bits;     // Format_MonoLSB, bit 1 (colour1) = key-coloured
+    QRegion region;  // those pixels, in window coordinates
+  } keyMask;
 
   // FormCanResize runs only while attached; the program detaches it around
   // its own resizing.
   bool canResizeAttached = true;
   // FormActivate runs once, at the first focus after the window is shown.
   bool activated = false;
+  // The first meter frame has been reported (see NoteFrameShown).
+  bool firstFrameNoted = false;
 
  protected:
   bool event(QEvent* event) override;

@@ -21,28 +21,21 @@ namespace {
 
 using voxa::kKeyColour;
 
-// The key colour: without a compositor a translucent window shows black, so
-// the see-through pixels are cut out of the window's shape instead. One bit
-// per display pixel remembers which are key-coloured, so a change that leaves
-// them as they were costs no new shape.
-bool g_keyColourOn = false;
-QImage g_keyBits;     // Format_MonoLSB, bit 1 (colour1) = key-coloured
-QRegion g_keyRegion;  // those pixels, in window coordinates
 // The shape reaches past any size the window can take, so growing the window
 // never hides its new edge; only the key pixels are cut out.
 const QRect kWholeWindow(0, 0, 32767, 32767);
 
 void ResetKeyBits(const QSize& size) {
-  g_keyRegion = QRegion();
+  Form1->keyMask.region = QRegion();
   if (size.isEmpty()) {
-    g_keyBits = QImage();
+    Form1->keyMask.bits = QImage();
     return;
   }
-  g_keyBits = QImage(size, QImage::Format_MonoLSB);
-  g_keyBits.setColorCount(2);
-  g_keyBits.setColor(0, 0xFFFFFFFFu);  // colour0
-  g_keyBits.setColor(1, 0xFF000000u);  // colour1
-  g_keyBits.fill(0);
+  Form1->keyMask.bits = QImage(size, QImage::Format_MonoLSB);
+  Form1->keyMask.bits.setColorCount(2);
+  Form1->keyMask.bits.setColor(0, 0xFFFFFFFFu);  // colour0
+  Form1->keyMask.bits.setColor(1, 0xFF000000u);  // colour1
+  Form1->keyMask.bits.fill(0);
 }
 
 // Brings the bits of `area` up to date with `image`; true when any changed.
@@ -52,7 +45,7 @@ bool RefreshKeyBits(const QImage& image, const QRect& area) {
   const int firstByte = area.left() >> 3, lastByte = area.right() >> 3;
   for (int y = area.top(); y <= area.bottom(); ++y) {
     const auto* pixels = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-    uchar* bits = g_keyBits.scanLine(y);
+    uchar* bits = Form1->keyMask.bits.scanLine(y);
     // Most rows hold no key colour before or after: one quick look each.
     bool anyKey = false;
     for (int x = area.left(); x <= area.right(); ++x) anyKey |= (pixels[x] & 0x00FFFFFFu) == kKeyColour;
@@ -72,10 +65,10 @@ bool RefreshKeyBits(const QImage& image, const QRect& area) {
 }
 
 void ApplyKeyMask() {
-  if (g_keyRegion.isEmpty())
+  if (Form1->keyMask.region.isEmpty())
     Form1->clearMask();
   else
-    Form1->setMask(QRegion(kWholeWindow) - g_keyRegion);
+    Form1->setMask(QRegion(kWholeWindow) - Form1->keyMask.region);
 }
 
 // Left and top name the corner of the frame. The window is about to be mapped
@@ -91,7 +84,7 @@ QString CaptionText() { return Q(voxa::CaptionText(MeterSettings)); }
 }  // namespace
 
 void ApplyFrame() {
-  g_keyColourOn = MeterSettings.Borderless;
+  Form1->keyMask.on = MeterSettings.Borderless;
   ResetKeyBits(QSize());
   if (MeterSettings.Borderless) Form1->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   Form1->clearMask();
@@ -119,20 +112,20 @@ void NormalizeTopMosts() { Windows().NormalizeTopMosts(); }
 void RestoreTopMosts() { Windows().RestoreTopMosts(); }
 
 void UpdateKeyColourMask(const QRect& changed) {
-  if (!g_keyColourOn || !Form1 || !Form1->Image1) return;
+  if (!Form1->keyMask.on || !Form1 || !Form1->Image1) return;
   const QImage& image = std::as_const(Form1->Image1->Bitmap()).Image();
   QRect area = changed;
   bool dirty = false;
-  if (g_keyBits.size() != image.size()) {
+  if (Form1->keyMask.bits.size() != image.size()) {
     // A new size means a new picture: every pixel is new.
-    dirty = !g_keyRegion.isEmpty();
+    dirty = !Form1->keyMask.region.isEmpty();
     ResetKeyBits(image.size());
     area = image.rect();
   }
   area &= image.rect();
   if (!area.isEmpty() && image.depth() == 32 && RefreshKeyBits(image, area)) {
-    const QRegion fresh = QRegion(QBitmap::fromImage(g_keyBits.copy(area))).translated(area.topLeft());
-    g_keyRegion = (g_keyRegion - QRegion(area)) | fresh;
+    const QRegion fresh = QRegion(QBitmap::fromImage(Form1->keyMask.bits.copy(area))).translated(area.topLeft());
+    Form1->keyMask.region = (Form1->keyMask.region - QRegion(area)) | fresh;
     dirty = true;
   }
   if (dirty) ApplyKeyMask();

@@ -62,9 +62,8 @@ void CreateSettingsFolder(const QString& commonFolder) {
 
 
 void NoteFrameShown() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (Form1->firstFrameNoted) return;
+  Form1->firstFrameNoted = true;
   if (qEnvironmentVariableIsSet("VOXA_REPORT_FIRST_FRAME"))
     std::fprintf(stderr, "voxa: first frame at %lld\n",
                  static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
