@@ -42,7 +42,7 @@ class LiveCapture : public ProgramFixture {
   // Capture as the start-up runs it, on the device `index`.
   void StartOn(int index, const QString& name) {
     MeterSettings.DeviceIndex = index;
-    MeterSettings.DeviceName = name;
+    MeterSettings.DeviceName = U(name);
     SelectInputDevice();
     ASSERT_EQ(MeterSettings.DeviceIndex, index);
     StartCapture();
@@ -99,7 +99,7 @@ TEST_F(LiveCapture, ChangingTheDeviceMovesTheStream) {
   Form2->ComboBox1->setCurrentIndex(sine);
   Form2->FormClose();
   EXPECT_EQ(MeterSettings.DeviceIndex, sine);
-  EXPECT_EQ(MeterSettings.DeviceName, QStringLiteral("Voxa Sine 440 Hz"));
+  EXPECT_EQ(Q(MeterSettings.DeviceName), QStringLiteral("Voxa Sine 440 Hz"));
   EXPECT_EQ(OurSourceOutputs(), std::vector<int>{SourceIndex(QStringLiteral("voxa_sine"))})
       << "the old stream is gone";
 
@@ -153,7 +153,7 @@ TEST_F(LiveCapture, LongAndEqualDescriptionsStayApartThroughListSelectionAndStor
   Form2->ComboBox1->addItems(names);
   Form2->ComboBox1->setCurrentIndex(chosen);
   Form2->FormClose();
-  EXPECT_EQ(MeterSettings.DeviceName, right);
+  EXPECT_EQ(Q(MeterSettings.DeviceName), right);
   EXPECT_EQ(OurSourceOutputs(), std::vector<int>{SourceIndex(QStringLiteral("voxa_long_right.monitor"))});
   QDir().mkpath(SettingsDir());
   IniPath = IniFile();

@@ -79,10 +79,10 @@ TEST_F(Capture, SelectsTheStoredDeviceOnlyWhenItStillCarriesItsName) {
     SCOPED_TRACE(c.name);
     waveIn.devices = c.devices;
     MeterSettings.DeviceIndex = c.index;
-    MeterSettings.DeviceName = QString::fromLatin1(c.stored);
+    MeterSettings.DeviceName = U(QString::fromLatin1(c.stored));
     SelectInputDevice();
     EXPECT_EQ(MeterSettings.DeviceIndex, c.selected);
-    EXPECT_EQ(MeterSettings.DeviceName, QString::fromLatin1(c.stored)) << "the name is kept";
+    EXPECT_EQ(Q(MeterSettings.DeviceName), QString::fromLatin1(c.stored)) << "the name is kept";
   }
   EXPECT_TRUE(ui.events.empty());
 }
@@ -91,7 +91,7 @@ TEST_F(Capture, LateServerIsWaitedForBeforeTheStoredDeviceIsChecked) {
   waveIn.devices = {};
   waveIn.devicesOnceServerAnswers = QStringList{"Default", "Mic"};
   MeterSettings.DeviceIndex = 1;
-  MeterSettings.DeviceName = QStringLiteral("Mic");
+  MeterSettings.DeviceName = U(QStringLiteral("Mic"));
   SelectInputDevice();
   EXPECT_EQ(MeterSettings.DeviceIndex, 1) << "a device that is only not there yet is kept";
   EXPECT_GE(waveIn.serverWaitMs, 2000) << "a server started at login needs a few seconds";
@@ -101,7 +101,7 @@ TEST_F(Capture, LateServerIsWaitedForBeforeTheStoredDeviceIsChecked) {
 TEST_F(Capture, DeviceNumberFromTheWaveInputFollowsTheRunningDeviceOnly) {
   waveIn.devices = {"A", "B", "C"};
   ASSERT_TRUE(Start());
-  const WaveHandle running = WaveInHandle;
+  const WaveHandle running = CaptureDevice();
   QCoreApplication::postEvent(Form1, new WimDeviceEvent(running, 2));
   Dispatch();
   EXPECT_EQ(MeterSettings.DeviceIndex, 2);
@@ -128,8 +128,8 @@ TEST_F(Capture, StartQueuesThreeBlocksAndRecords) {
                                       "add",     "prepare", "add",     "start"};
   EXPECT_EQ(waveIn.calls, calls);
   EXPECT_EQ(waveIn.Queued(), 3u);
-  EXPECT_EQ(WaveInHandle, waveIn.lastOpened);
-  for (WaveHeader* h : waveIn.open[WaveInHandle].queued) {
+  EXPECT_EQ(CaptureDevice(), waveIn.lastOpened);
+  for (WaveHeader* h : waveIn.open[CaptureDevice()].queued) {
     EXPECT_EQ(h->dwBufferLength, 5808u);
     EXPECT_EQ(h->dwBytesRecorded, 0u);
     EXPECT_EQ(h->dwUser, 0u);
@@ -201,13 +201,13 @@ TEST_F(Capture, HandlerFailuresEndTheProgram) {
   for (const FailureRow& c : cases) {
     SCOPED_TRACE(c.name);
     ui.Clear();
-    ScriptedWaveIn::Device& device = waveIn.open[WaveInHandle];
+    ScriptedWaveIn::Device& device = waveIn.open[CaptureDevice()];
     ASSERT_FALSE(device.queued.empty());
     // Returned by the driver, handled directly: the scripted end unwinds.
     WaveHeader* header = device.queued.front();
     device.queued.pop_front();
     c.script(waveIn);
-    EXPECT_THROW(Form1->MMWimData(WaveInHandle, header), ProcessEnded);
+    EXPECT_THROW(Form1->MMWimData(CaptureDevice(), header), ProcessEnded);
     EXPECT_EQ(ui.events, c.events);
     waveIn.unprepareResult = waveIn.prepareResult = waveIn.addResult = 0;
   }
@@ -220,14 +220,14 @@ class DeviceChange : public Capture {
     waveIn.devices = {QStringLiteral("Mic"), QStringLiteral("Line")};
     ASSERT_TRUE(Start());
     Form2->ComboBox1->addItems(waveIn.devices);
-    MeterSettings.DeviceName = QStringLiteral("Mic");
+    MeterSettings.DeviceName = U(QStringLiteral("Mic"));
     ui.Clear();
     Form2->Edit1->setText(QStringLiteral("-20"));
   }
 };
 
 TEST_F(DeviceChange, OldBlocksAreMeasuredOnceAndRequeuedOnTheNewDevice) {
-  const WaveHandle old = WaveInHandle;
+  const WaveHandle old = CaptureDevice();
   // Mark the old device's last block so its measurement shows.
   WaveHeader* last = waveIn.open[old].queued.back();
   last->lpData[0] = 100;
@@ -236,23 +236,23 @@ TEST_F(DeviceChange, OldBlocksAreMeasuredOnceAndRequeuedOnTheNewDevice) {
   Form2->ComboBox1->setCurrentIndex(1);
   Form2->FormClose();
 
-  EXPECT_NE(WaveInHandle, old);
-  EXPECT_EQ(waveIn.open[WaveInHandle].id, 1u);
+  EXPECT_NE(CaptureDevice(), old);
+  EXPECT_EQ(waveIn.open[CaptureDevice()].id, 1u);
   EXPECT_EQ(MeterSettings.DeviceIndex, 1);
-  EXPECT_EQ(MeterSettings.DeviceName, QStringLiteral("Line"));
+  EXPECT_EQ(Q(MeterSettings.DeviceName), QStringLiteral("Line"));
   EXPECT_TRUE(waveIn.open[old].reset);
   EXPECT_TRUE(waveIn.open[old].closed) << "the old device is released once its blocks are back";
 
   Dispatch();
   EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), QStringLiteral("unprepare")), 3);
-  EXPECT_EQ(waveIn.Queued(WaveInHandle), 6u);
+  EXPECT_EQ(waveIn.Queued(CaptureDevice()), 6u);
   EXPECT_EQ(Form1->peakL, 30) << "the last old block was measured last";
   EXPECT_TRUE(ui.events.empty());
 
   ASSERT_TRUE(waveIn.Fill(std::vector<int16_t>(2904, 1000)));
   Dispatch();
   EXPECT_EQ(Form1->peakL, LevelTable[1000]);
-  EXPECT_EQ(waveIn.Queued(WaveInHandle), 6u);
+  EXPECT_EQ(waveIn.Queued(CaptureDevice()), 6u);
 }
 
 TEST_F(DeviceChange, SameDeviceRestartsNothingButTakesTheEntrysText) {
@@ -262,28 +262,28 @@ TEST_F(DeviceChange, SameDeviceRestartsNothingButTakesTheEntrysText) {
   Form2->FormClose();
   EXPECT_TRUE(waveIn.calls.empty());
   EXPECT_EQ(MeterSettings.DeviceIndex, 0);
-  EXPECT_EQ(MeterSettings.DeviceName, QStringLiteral("Mic (renamed)"));
+  EXPECT_EQ(Q(MeterSettings.DeviceName), QStringLiteral("Mic (renamed)"));
 }
 
 TEST_F(DeviceChange, NoEntrySelectedKeepsTheDevice) {
   Form2->ComboBox1->setCurrentIndex(-1);
   waveIn.calls.clear();
-  const WaveHandle before = WaveInHandle;
+  const WaveHandle before = CaptureDevice();
   Form2->FormClose();
   EXPECT_TRUE(waveIn.calls.empty());
-  EXPECT_EQ(WaveInHandle, before);
+  EXPECT_EQ(CaptureDevice(), before);
   EXPECT_EQ(MeterSettings.DeviceIndex, 0);
-  EXPECT_EQ(MeterSettings.DeviceName, QStringLiteral("Mic"));
+  EXPECT_EQ(Q(MeterSettings.DeviceName), QStringLiteral("Mic"));
 }
 
 TEST_F(DeviceChange, NewDeviceFailingWithAnUnwritableFileLeavesTheMeterQuiet) {
   QDir(SettingsDir()).removeRecursively();
-  const WaveHandle old = WaveInHandle;
+  const WaveHandle old = CaptureDevice();
   waveIn.openResult = 4;
   Form2->ComboBox1->setCurrentIndex(1);
   EXPECT_THROW(Form2->FormClose(), ProgramError);
   EXPECT_EQ(ui.events, (std::vector<Event>{kBusyBox, kResetBox}));
-  EXPECT_EQ(WaveInHandle, old);
+  EXPECT_EQ(CaptureDevice(), old);
   EXPECT_FALSE(waveIn.open[old].closed);
   // The returned blocks go back to the stopped old device without a box.
   Dispatch();

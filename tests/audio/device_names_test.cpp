@@ -70,7 +70,7 @@ TEST_F(DeviceNames, ListSelectionAndStoredNameAgree) {
       Click(Form2->Button1);
     }));
     EXPECT_EQ(MeterSettings.DeviceIndex, row.chosen);
-    EXPECT_EQ(MeterSettings.DeviceName, row.entries[row.chosen]);
+    EXPECT_EQ(Q(MeterSettings.DeviceName), row.entries[row.chosen]);
     EXPECT_EQ(StoredName(), row.entries[row.chosen]);
     // The next start compares the stored name with the list and keeps the device.
     MeterSettings = TMeterSettings{};

@@ -36,7 +36,7 @@ TEST_F(BackgroundTest, WindowFollowsPictureAndSizePercent) {
     MeterSettings.WindowSizePercent = c.percent;
     MeterSettings.Borderless = c.borderless;
     LoadBackground(path);
-    EXPECT_EQ(MeterSettings.GraphicPath, path);
+    EXPECT_EQ(Q(MeterSettings.GraphicPath), path);
     EXPECT_EQ(ImageWidth, 512);
     EXPECT_EQ(ImageHeight, 512);
     EXPECT_EQ(Form1->Image1->size(), QSize(c.surface, c.surface));
@@ -142,7 +142,7 @@ TEST_F(BackgroundTest, MissingPictureFallsBackToTheDefault) {
   LoadBackground(Root() + "/gone.bmp");
   EXPECT_EQ(ui.events, std::vector<Event>{PictureErrorBox()});
   // Found although only "graphic.bmp" exists.
-  EXPECT_EQ(MeterSettings.GraphicPath, ExeFolder + "Graphic.bmp");
+  EXPECT_EQ(Q(MeterSettings.GraphicPath), ExeFolder + "Graphic.bmp");
   EXPECT_EQ(MeterSettings.WindowSizePercent, 100);
   EXPECT_EQ(ImageWidth, 512);
   EXPECT_EQ(ImageHeight, 512);
@@ -158,7 +158,7 @@ TEST_F(BackgroundTest, UndecodablePictureShowsTheDefaultButKeepsItsPath) {
   WriteFile(path, "BM this is no bitmap");
   LoadBackground(path);
   EXPECT_EQ(ui.events, std::vector<Event>{PictureErrorBox()});
-  EXPECT_EQ(MeterSettings.GraphicPath, path);
+  EXPECT_EQ(Q(MeterSettings.GraphicPath), path);
   EXPECT_EQ(MeterSettings.WindowSizePercent, 100);
   EXPECT_EQ(ImageWidth, 512);
   EXPECT_EQ(Form1->Image1->size(), QSize(512, 512));
@@ -171,7 +171,7 @@ TEST_F(BackgroundTest, JpgAnywhereInThePathPicksTheJpegDecoder) {
   WriteBitmap(inJpgFolder, Picture(64, 48));
   LoadBackground(inJpgFolder);
   EXPECT_EQ(ui.events, std::vector<Event>{PictureErrorBox()});
-  EXPECT_EQ(MeterSettings.GraphicPath, inJpgFolder);
+  EXPECT_EQ(Q(MeterSettings.GraphicPath), inJpgFolder);
   EXPECT_EQ(BackgroundBitmap.Width(), 512);
   // ".jpeg" is not ".jpg": a bitmap so named loads as a bitmap.
   ui.Clear();
@@ -403,7 +403,7 @@ TEST_F(BackgroundTest, PicturesUsersHaveAreShown) {
     WriteFile(path, c.data);
     LoadBackground(path);
     EXPECT_TRUE(ui.events.empty()) << "no fallback";
-    EXPECT_EQ(MeterSettings.GraphicPath, path);
+    EXPECT_EQ(Q(MeterSettings.GraphicPath), path);
     EXPECT_EQ(QSize(ImageWidth, ImageHeight), c.size);
     EXPECT_EQ(QSize(BackgroundBitmap.Width(), BackgroundBitmap.Height()), c.size);
     if (c.pixels)
@@ -459,7 +459,7 @@ TEST_F(BackgroundTest, TypedNameOfAMissingFileFallsBackThroughTheChooser) {
   EXPECT_EQ(ui.events[0].kind, Event::File);
   EXPECT_EQ(ui.events[1], PictureErrorBox());
   EXPECT_EQ(Form2->Edit5->text(), typed);
-  EXPECT_EQ(MeterSettings.GraphicPath, ExeFolder + "Graphic.bmp");
+  EXPECT_EQ(Q(MeterSettings.GraphicPath), ExeFolder + "Graphic.bmp");
   EXPECT_EQ(BackgroundBitmap.Width(), 512);
 }
 

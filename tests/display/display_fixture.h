@@ -24,7 +24,7 @@ class DisplayFixture : public ProgramFixture {
     BackgroundBitmap = TBitmap32();
     ImageWidth = 240;
     ImageHeight = 600;
-    MeterSettings.GraphicPath = ExeFolder + QStringLiteral("/graphic.bmp");
+    MeterSettings.GraphicPath = U(ExeFolder + QStringLiteral("/graphic.bmp"));
   }
 
   // Our default picture, under the lower-case name the settings use.

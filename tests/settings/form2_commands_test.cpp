@@ -251,12 +251,12 @@ TEST_F(Form2Commands, ChooseSkin) {
       "Background Graphic (*.jpg; *.bmp)|*jpg;*bmp;*BMP;*JPG | Background Graphic (*.bmp)|*bmp;*BMP  "
       "| Background Graphic (*.jpg) | *jpg; *JPG");
   const Event dialog{Event::File, filter, SettingsFolder, "bmp"};
-  const QString oldPath = MeterSettings.GraphicPath;
+  const QString oldPath = Q(MeterSettings.GraphicPath);
   Form2->Edit5->setText("Edit5");
   ui.fileAnswers = {std::nullopt};
   Click(Form2->Button4);
   EXPECT_EQ(ui.events, std::vector<Event>{dialog});
-  EXPECT_EQ(MeterSettings.GraphicPath, oldPath);
+  EXPECT_EQ(Q(MeterSettings.GraphicPath), oldPath);
   EXPECT_EQ(Form2->Edit5->text(), QStringLiteral("Edit5"));
 
   ui.Clear();
@@ -264,7 +264,7 @@ TEST_F(Form2Commands, ChooseSkin) {
   ui.fileAnswers = {chosen};
   Click(Form2->Button4);
   EXPECT_EQ(ui.Of(Event::File), std::vector<Event>{dialog});
-  EXPECT_EQ(MeterSettings.GraphicPath, chosen);
+  EXPECT_EQ(Q(MeterSettings.GraphicPath), chosen);
   EXPECT_EQ(Form2->Edit5->text(), chosen);
 }
 
@@ -310,15 +310,15 @@ TEST_F(Form2Commands, ChecksAndRadiosTakeEffectAtOnce) {
 
 TEST_F(Form2Commands, TitleBoxSetsShortName) {
   Form2->Edit4->setText(QStringLiteral("Studio Meter"));
-  EXPECT_EQ(MeterSettings.ShortName, QStringLiteral("Studio Meter"));
+  EXPECT_EQ(Q(MeterSettings.ShortName), QStringLiteral("Studio Meter"));
   Form2->Edit4->clear();
-  EXPECT_EQ(MeterSettings.ShortName, QString());
+  EXPECT_EQ(Q(MeterSettings.ShortName), QString());
 }
 
 TEST_F(Form2Commands, ExitProgramKeepsTheOldDeviceAndEndsTheLoop) {
   waveIn.devices = {QStringLiteral("Mic A"), QStringLiteral("Mic B")};
   MeterSettings.DeviceIndex = 0;
-  MeterSettings.CalText = QStringLiteral("-4");
+  MeterSettings.CalText = U(QStringLiteral("-4"));
   const size_t callsBefore = waveIn.calls.size();
   bool exitedOk = true;
   ASSERT_TRUE(RightClickAndRun([&] {

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "settings/form2_layout_table.h"
+#include "settings/form2_layout_checks.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ TEST(Form2LayoutLive, ShownOnTheDesktop) {
   ASSERT_TRUE(form.windowHandle()->isExposed());
   form2_layout::CheckWindow(&form);
   form2_layout::CheckControls(&form);
-  EXPECT_EQ(form2_layout::TabOrder(&form), form2_layout::kTabOrder);
+  EXPECT_EQ(form2_layout::TabOrder(&form), form2_layout::ExpectedTabOrder());
   form2_layout::CheckCheckBoxCaptions(&form);
   form2_layout::CheckDeviceList(&form);
   // Centred on the screen.

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "settings/form2_layout_table.h"
+#include "settings/form2_layout_checks.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ TEST_F(Form2Layout, EveryControlInItsPlace) { form2_layout::CheckControls(&form)
 
 TEST_F(Form2Layout, Window) { form2_layout::CheckWindow(&form); }
 
-TEST_F(Form2Layout, TabOrder) { EXPECT_EQ(form2_layout::TabOrder(&form), form2_layout::kTabOrder); }
+TEST_F(Form2Layout, TabOrder) { EXPECT_EQ(form2_layout::TabOrder(&form), form2_layout::ExpectedTabOrder()); }
 
 TEST_F(Form2Layout, ShownDialogKeepsItsLayout) {
   form.show();

@@ -24,7 +24,7 @@ class SettingsLock : public ProgramFixture {
   }
   void SetState(bool locked, const QString& password) {
     MeterSettings.Locked = locked;
-    MeterSettings.Password = password;
+    MeterSettings.Password = U(password);
     Form2->LockSet->setChecked(locked);
     Form2->Panel2->setEnabled(!locked);
     Form2->ComboBox1->setEnabled(!locked);
@@ -63,7 +63,7 @@ TEST_F(SettingsLock, EveryAnswerWithEitherButton) {
       Click(Form2->LockSet, button);
       EXPECT_EQ(ui.events, std::vector<Event>{c.locked ? unlockPrompt : lockPrompt});
       EXPECT_EQ(MeterSettings.Locked, c.lockedAfter);
-      EXPECT_EQ(MeterSettings.Password, QString::fromUtf8(c.passwordAfter));
+      EXPECT_EQ(Q(MeterSettings.Password), QString::fromUtf8(c.passwordAfter));
       EXPECT_EQ(Form2->LockSet->isChecked(), c.lockedAfter);
       EXPECT_EQ(Form2->Panel2->isEnabled(), !c.lockedAfter);
       EXPECT_EQ(Form2->Edit1->isEnabled(), !c.lockedAfter);
@@ -75,7 +75,7 @@ TEST_F(SettingsLock, EveryAnswerWithEitherButton) {
 TEST_F(SettingsLock, LockedAtOpeningDisablesOnlyTheCalibration) {
   SetState(false, {});
   MeterSettings.Locked = true;
-  MeterSettings.Password = QStringLiteral("pw");
+  MeterSettings.Password = U(QStringLiteral("pw"));
   ASSERT_TRUE(RightClickAndRun([&] {
     EXPECT_TRUE(Form2->LockSet->isChecked());
     EXPECT_FALSE(Form2->Panel2->isEnabled());
@@ -111,7 +111,7 @@ TEST_F(SettingsLock, StateCarriesOverBetweenShowingsButIsSavedOnlyByOk) {
     Form2->close();
   }));
   EXPECT_FALSE(MeterSettings.Locked);
-  EXPECT_TRUE(MeterSettings.Password.isEmpty());
+  EXPECT_TRUE(MeterSettings.Password.empty());
 
   ASSERT_FALSE(lockedFile.isEmpty());
   EXPECT_TRUE(lockedFile.contains(QStringLiteral("Locked=1"))) << lockedFile.toStdString();

@@ -42,7 +42,7 @@ class MouseCommands : public ProgramFixture {
 };
 
 TEST_F(MouseCommands, RightClickEditOkSaves) {
-  MeterSettings.CalText = QStringLiteral("-4");
+  MeterSettings.CalText = U(QStringLiteral("-4"));
   MeterSettings.Stereo = true;
   MeterSettings.OnTop = false;
   MeterSettings.Borderless = false;
@@ -61,7 +61,7 @@ TEST_F(MouseCommands, RightClickEditOkSaves) {
     Click(Form2->Button1);
   }));
   EXPECT_TRUE(Form1->canResizeAttached);
-  EXPECT_EQ(MeterSettings.CalText, QStringLiteral("-6"));
+  EXPECT_EQ(Q(MeterSettings.CalText), QStringLiteral("-6"));
   EXPECT_EQ(MeterSettings.WindowSizePercent, 150);
   EXPECT_EQ(MeterSettings.Hpos, 11);
   EXPECT_FALSE(MeterSettings.Stereo);
@@ -80,7 +80,7 @@ TEST_F(MouseCommands, RightClickEditOkSaves) {
 }
 
 TEST_F(MouseCommands, CloseBoxUndoesOnlyTheCalibration) {
-  MeterSettings.CalText = QStringLiteral("-4");
+  MeterSettings.CalText = U(QStringLiteral("-4"));
   // Not one of the preset names, which would pin the meter's position.
   const QString picture = PlacePicture("graphic.bmp", SettingsDir() + "/Stage.bmp");
   ui.fileAnswers = {picture};
@@ -96,20 +96,20 @@ TEST_F(MouseCommands, CloseBoxUndoesOnlyTheCalibration) {
   }));
   EXPECT_NE(result, QDialog::Accepted);
   EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("-4"));
-  EXPECT_EQ(MeterSettings.CalText, QStringLiteral("-4"));
+  EXPECT_EQ(Q(MeterSettings.CalText), QStringLiteral("-4"));
   EXPECT_EQ(MeterSettings.Hpos, 1);
   EXPECT_EQ(MeterSettings.MeterSize, 101);
-  EXPECT_EQ(MeterSettings.GraphicPath, picture);
+  EXPECT_EQ(Q(MeterSettings.GraphicPath), picture);
   EXPECT_FALSE(QFile::exists(IniFile())) << "nothing is saved";
   EXPECT_TRUE(Form1->canResizeAttached);
 }
 
 TEST_F(MouseCommands, FillsEveryControlAndReadsBackLimitedValues) {
-  MeterSettings.CalText = QStringLiteral("-3");
-  MeterSettings.DecayText = QStringLiteral("7");
+  MeterSettings.CalText = U(QStringLiteral("-3"));
+  MeterSettings.DecayText = U(QStringLiteral("7"));
   MeterSettings.WindowSizePercent = 90;
-  MeterSettings.ShortName = QStringLiteral("Studio");
-  MeterSettings.GraphicPath = PlacePicture("VOXA RADIO.jpg", Root() + "/pictures/room.jpg");
+  MeterSettings.ShortName = U(QStringLiteral("Studio"));
+  MeterSettings.GraphicPath = U(PlacePicture("VOXA RADIO.jpg", Root() + "/pictures/room.jpg"));
   MeterSettings.Hpos = 5000;
   MeterSettings.Vpos = -5000;
   MeterSettings.MeterSize = 5;
@@ -145,7 +145,7 @@ TEST_F(MouseCommands, FillsEveryControlAndReadsBackLimitedValues) {
     // Filling changes no setting, although some boxes report their change.
     EXPECT_EQ(MeterSettings.Stereo, before.Stereo);
     EXPECT_EQ(MeterSettings.Blocks, before.Blocks);
-    EXPECT_EQ(MeterSettings.ShortName, before.ShortName);
+    EXPECT_EQ(Q(MeterSettings.ShortName), Q(before.ShortName));
     Click(Form2->Button1);
   }));
   EXPECT_EQ(MeterSettings.Hpos, 1000);
@@ -154,7 +154,7 @@ TEST_F(MouseCommands, FillsEveryControlAndReadsBackLimitedValues) {
   EXPECT_EQ(MeterSettings.TopColor, 0xFF123456u) << "every OK makes the colours opaque";
   EXPECT_EQ(MeterSettings.BaseColor, 0xFF00FF00u);
   EXPECT_EQ(MeterSettings.WindowSizePercent, 90);
-  EXPECT_EQ(MeterSettings.DecayText, QStringLiteral("7"));
+  EXPECT_EQ(Q(MeterSettings.DecayText), QStringLiteral("7"));
   EXPECT_FALSE(MeterSettings.Stereo);
   EXPECT_FALSE(MeterSettings.Blend);
 }

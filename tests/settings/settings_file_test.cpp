@@ -53,11 +53,11 @@ TEST_F(SettingsFileTest, NoFileGivesEveryDefault) {
   QFile::remove(IniFile());
   ASSERT_TRUE(Start());
   const TMeterSettings& s = MeterSettings;
-  EXPECT_EQ(s.DeviceName, QString());
+  EXPECT_EQ(Q(s.DeviceName), QString());
   EXPECT_EQ(s.DeviceIndex, 0);
-  EXPECT_EQ(s.ShortName, QString());
-  EXPECT_EQ(s.CalText, "-4");
-  EXPECT_EQ(s.DecayText, "4");
+  EXPECT_EQ(Q(s.ShortName), QString());
+  EXPECT_EQ(Q(s.CalText), "-4");
+  EXPECT_EQ(Q(s.DecayText), "4");
   EXPECT_FALSE(s.Amber);
   EXPECT_FALSE(s.Borderless);
   EXPECT_FALSE(s.OnTop);
@@ -65,14 +65,14 @@ TEST_F(SettingsFileTest, NoFileGivesEveryDefault) {
   EXPECT_EQ(s.TopColor, 0xFF000000u);
   EXPECT_EQ(s.BaseColor, 0xFFFF0000u);
   EXPECT_TRUE(s.Blend);
-  EXPECT_EQ(s.Password, QString());
+  EXPECT_EQ(Q(s.Password), QString());
   EXPECT_FALSE(s.Locked);
   EXPECT_EQ(s.FormLeft, 200);
   EXPECT_EQ(s.FormTop, 200);
   EXPECT_EQ(s.WindowSizePercent, 100);
   EXPECT_TRUE(s.Blocks);
   EXPECT_TRUE(s.Vertical);
-  EXPECT_EQ(s.GraphicPath, ExeDir() + "//graphic.bmp");
+  EXPECT_EQ(Q(s.GraphicPath), ExeDir() + "//graphic.bmp");
   EXPECT_EQ(s.Hpos, 0);
   EXPECT_EQ(s.Vpos, 0);
   EXPECT_EQ(s.MeterSize, 100);
@@ -103,15 +103,15 @@ TEST_F(SettingsFileTest, StoredValuesReadByTheFileRules) {
        "ff000000 ffff0000"},
       {"[Form]\nTopColor=0xFF00FF00", [&] { return QString::number(s.TopColor, 16); }, "ff00ff00"},
       {"[Form]\nBaseColor=red", [&] { return QString::number(s.BaseColor, 16); }, "ffff0000"},
-      {"[Input]\nShort Name=\"VOXA\"", [&] { return s.ShortName; }, "VOXA"},
-      {"[Input]\nShort Name=\"\"", [&] { return s.ShortName; }, ""},
-      {"[Input]\nShort Name=\"  Desk  \"", [&] { return s.ShortName; }, "  Desk  "},
-      {"[Form]\nGraphic=   /pics/a b.bmp   ", [&] { return s.GraphicPath; }, "/pics/a b.bmp"},
-      {"[Form]\nGraphic=" + QString(2100, u'p'), [&] { return s.GraphicPath; }, QString(2047, u'p')},
-      {"[Form]\ncal=", [&] { return s.CalText + '|' + s.DecayText; }, "|4"},
-      {"[Form]\ndecay=  ", [&] { return s.DecayText; }, ""},
-      {"[Input]\nDevice=2\nDevice Name=Line In", [&] { return QString("%1 %2").arg(s.DeviceIndex).arg(s.DeviceName); }, "2 Line In"},
-      {"[Form]\npassword=" + InvertPassword("abc"), [&] { return s.Password; }, "abc"},
+      {"[Input]\nShort Name=\"VOXA\"", [&] { return Q(s.ShortName); }, "VOXA"},
+      {"[Input]\nShort Name=\"\"", [&] { return Q(s.ShortName); }, ""},
+      {"[Input]\nShort Name=\"  Desk  \"", [&] { return Q(s.ShortName); }, "  Desk  "},
+      {"[Form]\nGraphic=   /pics/a b.bmp   ", [&] { return Q(s.GraphicPath); }, "/pics/a b.bmp"},
+      {"[Form]\nGraphic=" + QString(2100, u'p'), [&] { return Q(s.GraphicPath); }, QString(2047, u'p')},
+      {"[Form]\ncal=", [&] { return Q(s.CalText) + '|' + Q(s.DecayText); }, "|4"},
+      {"[Form]\ndecay=  ", [&] { return Q(s.DecayText); }, ""},
+      {"[Input]\nDevice=2\nDevice Name=Line In", [&] { return QString("%1 %2").arg(s.DeviceIndex).arg(Q(s.DeviceName)); }, "2 Line In"},
+      {"[Form]\npassword=" + InvertPassword("abc"), [&] { return Q(s.Password); }, "abc"},
       {"[Form]\nleft=-300\ntop=$20", [&] { return QString("%1 %2").arg(s.FormLeft).arg(s.FormTop); }, "-300 32"},
   };
   for (const auto& c : cases) {
@@ -135,8 +135,8 @@ TEST_P(StartUpCalibration, EmptyTextsGetTheirStartUpValues) {
   const CalibrationCase& c = GetParam();
   WriteBytes(c.file);
   ASSERT_TRUE(Start());
-  EXPECT_EQ(MeterSettings.CalText, c.cal);
-  EXPECT_EQ(MeterSettings.DecayText, c.decay);
+  EXPECT_EQ(Q(MeterSettings.CalText), c.cal);
+  EXPECT_EQ(Q(MeterSettings.DecayText), c.decay);
   Form1->FormActivate();
   EXPECT_EQ(Form2->Edit1->text(), c.cal);
 }
@@ -162,11 +162,11 @@ TEST_F(SettingsFileTest, OnTopReadAndOntopWrittenAreOneKey) {
 // Fills every field with a value different from its default.
 void SetEveryField(const QString& password) {
   TMeterSettings& s = MeterSettings;
-  s.DeviceName = "USB Mic \t\x01  ";
+  s.DeviceName = U("USB Mic \t\x01  ");
   s.DeviceIndex = 2;
-  s.ShortName = "VOXA";
-  s.CalText = "-7";
-  s.DecayText = "3";
+  s.ShortName = U("VOXA");
+  s.CalText = U("-7");
+  s.DecayText = U("3");
   s.Amber = true;
   s.Borderless = true;
   s.OnTop = true;
@@ -174,14 +174,14 @@ void SetEveryField(const QString& password) {
   s.TopColor = 0xFF000000;
   s.BaseColor = 0xFFFF0000;
   s.Blend = false;
-  s.Password = password;
+  s.Password = U(password);
   s.Locked = true;
   s.FormLeft = 1;  // never written: the window's position is
   s.FormTop = 1;
   s.WindowSizePercent = 25;
   s.Blocks = false;
   s.Vertical = false;
-  s.GraphicPath = "/home/me/Bilder/Größe.jpg";
+  s.GraphicPath = U("/home/me/Bilder/Größe.jpg");
   s.Hpos = -3;
   s.Vpos = 9;
   s.MeterSize = 120;
@@ -223,17 +223,17 @@ TEST_F(SettingsFileTest, FirstSaveWritesEveryKeyInOrder) {
   EXPECT_EQ(first, EncodeWtf8(expected));
   // "€" complemented is the lone surrogate 0xDF53: it must be stored as such.
   EXPECT_TRUE(first.contains("password=\xEF\xBE\x8F\xED\xBD\x93")) << first.toStdString();
-  EXPECT_EQ(MeterSettings.Password, typed);
+  EXPECT_EQ(Q(MeterSettings.Password), typed);
 
   SaveSettings();
   EXPECT_EQ(Bytes(), first);
 
   MeterSettings = TMeterSettings{};
   LoadSettings();
-  EXPECT_EQ(MeterSettings.Password, typed);
+  EXPECT_EQ(Q(MeterSettings.Password), typed);
   EXPECT_TRUE(MeterSettings.Locked);
-  EXPECT_EQ(MeterSettings.DeviceName, "USB Mic");
-  EXPECT_EQ(MeterSettings.GraphicPath, "/home/me/Bilder/Größe.jpg");
+  EXPECT_EQ(Q(MeterSettings.DeviceName), "USB Mic");
+  EXPECT_EQ(Q(MeterSettings.GraphicPath), "/home/me/Bilder/Größe.jpg");
   EXPECT_EQ(MeterSettings.WindowSizePercent, 30);
   EXPECT_EQ(MeterSettings.FormLeft, 123);
   EXPECT_EQ(MeterSettings.FormTop, -45);
@@ -256,13 +256,13 @@ TEST_F(SettingsFileTest, PasswordRulesOnSave) {
   };
   for (const auto& c : cases) {
     MeterSettings.Locked = c.locked;
-    MeterSettings.Password = c.password;
+    MeterSettings.Password = U(c.password);
     Form2->LockSet->setChecked(c.boxChecked);
     SaveSettings();
     TIniFile ini(IniPath);
     const QString what = QString("locked %1, box %2, '%3'").arg(c.locked).arg(c.boxChecked).arg(c.password);
     EXPECT_EQ(ini.ReadString("Form", "password", "?"), c.stored) << what.toStdString();
-    EXPECT_EQ(MeterSettings.Password, c.inMemory) << what.toStdString();
+    EXPECT_EQ(Q(MeterSettings.Password), c.inMemory) << what.toStdString();
     EXPECT_EQ(ini.ReadString("Form", "Locked", "?"), c.lockedKey) << what.toStdString();
   }
 }
@@ -282,9 +282,9 @@ TEST_F(SettingsFileTest, HandWrittenUtf8FileReadsAndUnknownLinesSurvive) {
       "cal=-5\r\n";
   WriteBytes(handWritten);
   LoadSettings();
-  EXPECT_EQ(MeterSettings.DeviceName, QStringLiteral("Mikrofon (Größe) – 🎤"));
-  EXPECT_EQ(MeterSettings.ShortName, QStringLiteral("Stüdio"));
-  EXPECT_EQ(MeterSettings.CalText, "-5");
+  EXPECT_EQ(Q(MeterSettings.DeviceName), QStringLiteral("Mikrofon (Größe) – 🎤"));
+  EXPECT_EQ(Q(MeterSettings.ShortName), QStringLiteral("Stüdio"));
+  EXPECT_EQ(Q(MeterSettings.CalText), "-5");
 
   Form2->LockSet->setChecked(false);
   SaveSettings();
@@ -303,7 +303,7 @@ TEST_F(SettingsFileTest, ClosingWritesThePositionSubsetOnly) {
   MeterSettings.Borderless = true;
   MeterSettings.WindowSizePercent = 140;
   MeterSettings.DeviceIndex = 3;
-  MeterSettings.CalText = "-9";  // the dialog's values are not part of this
+  MeterSettings.CalText = U("-9");  // the dialog's values are not part of this
   Form1->move(321, 654);
   Form1->close();
   EXPECT_EQ(Bytes(), QByteArray("[Form]\nleft=321\ntop=654\nborderless=1\nsize=140\n\n[Input]\nDevice=3\n"));

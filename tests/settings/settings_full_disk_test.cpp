@@ -134,7 +134,7 @@ class FullDisk : public ProgramFixture, public ::testing::WithParamInterface<Dis
 TEST_P(FullDisk, OkAndCloseReportTheFailureAndKeepTheFile) {
   const QByteArray before = GetParam().content;
   ASSERT_TRUE(Start());
-  EXPECT_EQ(MeterSettings.CalText, QStringLiteral("-6")) << "the file was read";
+  EXPECT_EQ(Q(MeterSettings.CalText), QStringLiteral("-6")) << "the file was read";
   ui.Clear();
 
   // OK in the setup dialog, with a changed calibration to save. The error

@@ -37,10 +37,9 @@ class SaveLoop : public ProgramFixture {
 // key writes of a save is one of them as a whole.
 void UseVersion(int which) {
   MeterSettings = TMeterSettings{};
-  MeterSettings.GraphicPath =
-      which == 0 ? QStringLiteral("/short.bmp") : QStringLiteral("/") + QString(20000, u'b') + ".bmp";
+  MeterSettings.GraphicPath = U(which == 0 ? QStringLiteral("/short.bmp") : QStringLiteral("/") + QString(20000, u'b') + ".bmp");
   MeterSettings.Locked = true;
-  MeterSettings.Password = QStringLiteral("p€ss😀");
+  MeterSettings.Password = U(QStringLiteral("p€ss😀"));
   Form2->LockSet->setChecked(true);
   Form1->move(10, 20);
 }

@@ -224,7 +224,7 @@ TEST_F(LiveWindowsTest, MeterSitsOnItsTargetAndFollowsIt) {
 }
 
 TEST_F(LiveWindowsTest, OnTopGivesTheAboveStateAndClearingRemovesIt) {
-  MeterSettings.ShortName = "Voxa Stacking Meter";
+  MeterSettings.ShortName = U("Voxa Stacking Meter");
   MeterSettings.OnTop = true;
   UpdateCaption();
   Form1->show();  // the stacking is applied as the window first shows

@@ -19,7 +19,7 @@ TEST_F(PlacementTest, CaptionIsShortNameOrVoxa) {
     QString shortName, caption;
   } cases[] = {{"Studio B", "Studio B"}, {"", "VOXA"}, {" Lead", " Lead"}};
   for (const auto& c : cases) {
-    MeterSettings.ShortName = c.shortName;
+    MeterSettings.ShortName = U(c.shortName);
     UpdateCaption();
     EXPECT_EQ(Form1->windowTitle(), c.caption) << c.shortName.toStdString();
   }
@@ -40,7 +40,7 @@ TEST_F(PlacementTest, StackingFindsTheCaptionAndSetsTopmostFromOnTop) {
   windows.Add("VOXA", {});
   for (const auto& c : cases) {
     windows.log.clear();
-    MeterSettings.ShortName = c.shortName;
+    MeterSettings.ShortName = U(c.shortName);
     MeterSettings.OnTop = c.onTop;
     ApplyStacking();
     EXPECT_EQ(windows.log, c.log) << c.shortName.toStdString() << ' ' << c.onTop;
@@ -122,7 +122,7 @@ TEST_F(PlacementTest, OffsetsWrapInsteadOfOverflowing) {
 }
 
 TEST_F(PlacementTest, ShowAppliesStackingBeforeThePosition) {
-  MeterSettings.ShortName = "Meter";
+  MeterSettings.ShortName = U("Meter");
   MeterSettings.OnTop = true;
   MeterSettings.FormLeft = 123;
   MeterSettings.FormTop = 45;

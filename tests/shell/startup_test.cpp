@@ -102,8 +102,8 @@ TEST_F(StartupTest, CommandLineReachesTheTargetValues) {
 TEST_F(StartupTest, FirstActivationPutsTheLoadedCalibrationIntoTheDialog) {
   ASSERT_TRUE(Start());
   EXPECT_EQ(Form2->Edit1->text(), " 0");  // the design text until activation
-  MeterSettings.CalText = "-6";
-  MeterSettings.DecayText = "3";
+  MeterSettings.CalText = U("-6");
+  MeterSettings.DecayText = U("3");
   QEvent activate(QEvent::WindowActivate);
   QCoreApplication::sendEvent(Form1, &activate);
   EXPECT_EQ(Form2->Edit1->text(), "-6");

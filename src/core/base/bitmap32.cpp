@@ -1,0 +1,58 @@
+#include "core/base/bitmap32.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace voxa {
+
+Bitmap32& Bitmap32::operator=(const Bitmap32& other) {
+  if (this == &other) return *this;
+  pixels_ = other.pixels_;
+  width_ = other.width_;
+  height_ = other.height_;
+  generation_ = std::max(generation_, other.generation_) + 1;
+  return *this;
+}
+
+Bitmap32& Bitmap32::operator=(Bitmap32&& other) noexcept {
+  if (this == &other) return *this;
+  pixels_ = std::move(other.pixels_);
+  width_ = other.width_;
+  height_ = other.height_;
+  generation_ = std::max(generation_, other.generation_) + 1;
+  return *this;
+}
+
+void Bitmap32::SetSize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) return;
+  Touch();
+  width_ = width;
+  height_ = height;
+  pixels_.clear();
+  pixels_.shrink_to_fit();
+  if (width == 0 || height == 0) return;
+  try {
+    pixels_.assign(size_t(width) * size_t(height), 0xFF000000u);
+  } catch (const std::bad_alloc&) {
+    // Out of memory: an empty bitmap draws nothing, which beats a crash.
+    width_ = height_ = 0;
+  }
+}
+
+void Bitmap32::FillRect(int x1, int y1, int x2, int y2, uint32_t colour) {
+  if (pixels_.empty()) return;
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, width_);
+  y2 = std::min(y2, height_);
+  if (x1 >= x2 || y1 >= y2) return;
+  for (int y = y1; y < y2; ++y) {
+    uint32_t* row = Row(y);
+    std::fill(row + x1, row + x2, colour);
+  }
+}
+
+}  // namespace voxa

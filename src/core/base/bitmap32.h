@@ -1,0 +1,57 @@
+#pragma once
+// A 32-bit bitmap with pixels 0xAARRGGBB (blue in the lowest byte), row by
+// row from the top, no padding. The core draws into it; a front end shows it.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace voxa {
+
+class Bitmap32 {
+ public:
+  Bitmap32() = default;
+  Bitmap32(int width, int height) { SetSize(width, height); }
+  Bitmap32(const Bitmap32&) = default;
+  Bitmap32(Bitmap32&&) noexcept = default;
+  // Taking another bitmap's pixels is a change like any other: the
+  // generation moves past both, so a drawing never mistakes the new pixels
+  // for its own.
+  Bitmap32& operator=(const Bitmap32& other);
+  Bitmap32& operator=(Bitmap32&& other) noexcept;
+
+  // The size asked for, even while the other side is still 0 and no pixels
+  // exist (a width set before the height must not be lost).
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Empty() const { return pixels_.empty(); }
+
+  // A new size gives a black opaque bitmap; asking for the size it has
+  // changes nothing. Negative sides count as 0. A size whose pixels cannot be
+  // allocated leaves the bitmap empty.
+  void SetSize(int width, int height);
+
+  // Writes `colour` into columns x1..x2-1 of rows y1..y2-1, clipped.
+  void FillRect(int x1, int y1, int x2, int y2, uint32_t colour);
+  uint32_t Pixel(int x, int y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
+  uint32_t* Row(int y) {
+    Touch();
+    return pixels_.data() + size_t(y) * size_t(width_);
+  }
+  const uint32_t* Row(int y) const { return pixels_.data() + size_t(y) * size_t(width_); }
+  const std::vector<uint32_t>& Pixels() const { return pixels_; }
+
+  // Changes with every access that may write pixels or change the size, and
+  // never comes back to an earlier value for this bitmap, so a drawing can
+  // tell whether what it drew last is still there.
+  uint64_t Generation() const { return generation_; }
+  void Touch() { ++generation_; }
+
+ private:
+  std::vector<uint32_t> pixels_;
+  int width_ = 0;
+  int height_ = 0;
+  uint64_t generation_ = 0;
+};
+
+}  // namespace voxa

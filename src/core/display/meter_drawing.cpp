@@ -1,0 +1,272 @@
+#include "core/display/meter_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/display/picture_geometry.h"
+
+namespace voxa {
+
+namespace {
+
+constexpr int kColumnWidth = 36;
+constexpr int kBaseRow = 150;
+constexpr uint32_t kDark = 0x111111;
+// The display draws every pixel opaque whatever its alpha byte says; keeping
+// the byte at 0xFF keeps the pixels valid for the front ends' images.
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+// Fills a segment; with `changed`, only when it does not hold the colour
+// yet, and then notes the segment.
+void Fill(Bitmap32& frame, int x1, int y1, int x2, int y2, uint32_t colour, std::vector<Rect>* changed) {
+  colour |= kOpaque;
+  const Rect area = Intersection({x1, y1, x2, y2}, {0, 0, frame.Width(), frame.Height()});
+  if (area.Empty() || frame.Empty()) return;
+  if (changed && frame.Pixel(area.left, area.top) == colour) return;
+  frame.FillRect(x1, y1, x2, y2, colour);
+  if (changed) changed->push_back(area);
+}
+
+int Red(uint32_t c) { return int((c >> 16) & 0xFF); }
+int Green(uint32_t c) { return int((c >> 8) & 0xFF); }
+int Blue(uint32_t c) { return int(c & 0xFF); }
+
+uint32_t Rgb(int r, int g, int b) {
+  return (uint32_t(std::clamp(r, 0, 255)) << 16) | (uint32_t(std::clamp(g, 0, 255)) << 8) |
+         uint32_t(std::clamp(b, 0, 255));
+}
+
+// The source pixels and weights (summing to 1 << 14) that make one
+// destination pixel along one axis of a linear-filter resampling.
+struct Taps {
+  std::vector<int> index;
+  std::vector<int> weight;
+  std::vector<int> start;  // per destination pixel, into index/weight; one extra at the end
+};
+
+constexpr int kWeightBits = 14;
+
+// Destination pixels [from, to) of a destination `dstLength` long that
+// begins at `dstStart`, resampled from a source `srcLength` long. Shrinking
+// widens the triangle so that every source pixel counts.
+Taps AxisTaps(int srcLength, int64_t dstLength, int64_t dstStart, int from, int to) {
+  Taps taps;
+  const double scale = double(dstLength) / double(srcLength);
+  const double stretch = scale < 1 ? scale : 1.0;  // triangle slope per source pixel
+  const double radius = 1.0 / stretch;
+  std::vector<double> raw;
+  for (int d = from; d < to; ++d) {
+    taps.start.push_back(int(taps.index.size()));
+    const double centre = (double(d - dstStart) + 0.5) / scale - 0.5;
+    const int first = int(std::ceil(centre - radius));
+    const int last = int(std::floor(centre + radius));
+    raw.clear();
+    double total = 0;
+    const int begin = int(taps.index.size());
+    for (int i = first; i <= last; ++i) {
+      const double w = 1.0 - std::abs(double(i) - centre) * stretch;
+      if (w <= 0) continue;
+      taps.index.push_back(std::clamp(i, 0, srcLength - 1));
+      raw.push_back(w);
+      total += w;
+    }
+    if (raw.empty()) {  // cannot happen with a positive radius; stay safe anyway
+      taps.index.push_back(std::clamp(int(std::lround(centre)), 0, srcLength - 1));
+      raw.push_back(1.0);
+      total = 1.0;
+    }
+    int sum = 0;
+    size_t largest = 0;
+    for (size_t k = 0; k < raw.size(); ++k) {
+      const int w = int(std::lround(raw[k] / total * (1 << kWeightBits)));
+      taps.weight.push_back(w);
+      sum += w;
+      if (raw[k] > raw[largest]) largest = k;
+    }
+    taps.weight[begin + largest] += (1 << kWeightBits) - sum;
+  }
+  taps.start.push_back(int(taps.index.size()));
+  return taps;
+}
+
+// Copies `frame` stretched onto the w x h rectangle at (x, y) of `target`,
+// drawing only the part of it inside `clip`. The rectangle may reach far
+// outside int range; the work is bounded by the clip.
+void StretchFrame(const Bitmap32& frame, Bitmap32& target, int64_t x, int64_t y, int64_t w, int64_t h,
+                  const Rect& clip) {
+  const Taps columns = AxisTaps(kFrameWidth, w, x, clip.left, clip.right);
+  const Taps rows = AxisTaps(kFrameHeight, h, y, clip.top, clip.bottom);
+  const int width = clip.Width();
+  // Horizontal pass over every source row, kept with 8 bits of fraction.
+  std::vector<int32_t> across(size_t(kFrameHeight) * width * 3);
+  for (int sy = 0; sy < kFrameHeight; ++sy) {
+    const uint32_t* src = frame.Row(sy);
+    int32_t* out = &across[size_t(sy) * width * 3];
+    for (int dx = 0; dx < width; ++dx) {
+      int32_t r = 0, g = 0, b = 0;
+      for (int k = columns.start[dx]; k < columns.start[dx + 1]; ++k) {
+        const uint32_t p = src[columns.index[k]];
+        const int w = columns.weight[k];
+        r += Red(p) * w;
+        g += Green(p) * w;
+        b += Blue(p) * w;
+      }
+      out[3 * dx] = r >> (kWeightBits - 8);
+      out[3 * dx + 1] = g >> (kWeightBits - 8);
+      out[3 * dx + 2] = b >> (kWeightBits - 8);
+    }
+  }
+  // Vertical pass, a whole row at a time: 8.8 values times weights of
+  // 1 << 14 that sum to 1 << 14 stay below 2^30.
+  constexpr int kShift = kWeightBits + 8;
+  constexpr int32_t kHalf = int32_t(1) << (kShift - 1);
+  std::vector<int32_t> sum(size_t(width) * 3);
+  for (int dy = 0; dy < clip.Height(); ++dy) {
+    std::fill(sum.begin(), sum.end(), kHalf);
+    int32_t* __restrict acc = sum.data();
+    const size_t count = sum.size();
+    for (int k = rows.start[dy]; k < rows.start[dy + 1]; ++k) {
+      const int32_t* __restrict in = &across[size_t(rows.index[k]) * width * 3];
+      const int32_t w = rows.weight[k];
+      for (size_t i = 0; i < count; ++i) acc[i] += in[i] * w;
+    }
+    // Non-negative weights summing to one keep every value within 0..255.
+    uint32_t* dst = target.Row(clip.top + dy) + clip.left;
+    for (int dx = 0; dx < width; ++dx)
+      dst[dx] = kOpaque | (uint32_t(acc[3 * dx] >> kShift) << 16) |
+                (uint32_t(acc[3 * dx + 1] >> kShift) << 8) | uint32_t(acc[3 * dx + 2] >> kShift);
+  }
+}
+
+
+// Draws one column; with `changed`, segments that already show their colour
+// are left alone and the others noted.
+void DrawColumnSegments(Bitmap32& frame, const MeterSettings& settings, int32_t level, int32_t x,
+                        std::vector<Rect>* changed) {
+  const uint32_t base = settings.BaseColor;
+  const uint32_t top = settings.TopColor;
+  const bool on = level >= 5;
+  if (settings.Blend) {
+    const int dR = (Red(base) - Red(top)) / 22;
+    const int dG = (Green(base) - Green(top)) / 22;
+    const int dB = (Blue(base) - Blue(top)) / 22;
+    for (int i = 0; i <= 10; ++i) {
+      // Red moves at half the rate of green and blue, so the top of the
+      // column keeps its warmth.
+      const uint32_t colour =
+          on && 12 * i <= level
+              ? Rgb(Red(base) - i * dR, Green(base) - 2 * i * dG, Blue(base) - 2 * i * dB)
+              : kDark;
+      Fill(frame, x, kBaseRow - 10 - 12 * i, x + kColumnWidth, kBaseRow - 12 * i, colour, changed);
+      Fill(frame, x, kBaseRow + 2 + 12 * i, x + kColumnWidth, kBaseRow + 12 + 12 * i, colour, changed);
+    }
+  } else {
+    for (int i = 0; i <= 50; ++i) {
+      const uint32_t lit = i <= 43 ? base : top;
+      const uint32_t colour = on && 10 * i <= level ? lit : kDark;
+      Fill(frame, x, kBaseRow - 10 * i, x + kColumnWidth, kBaseRow + 10 - 10 * i, colour, changed);
+    }
+  }
+}
+
+}  // namespace
+
+void DrawColumn(Bitmap32& frame, const MeterSettings& settings, int32_t level, int32_t x) {
+  DrawColumnSegments(frame, settings, level, x, nullptr);
+}
+
+// Shows the part `area` of the frame (frame pixels) at the meter's place.
+void MeterDrawing::ShowFrameArea(const Rect& area, const MeterSettings& settings, const Bitmap32& frame,
+                                 Bitmap32& target, int displayWidth, int displayHeight) {
+  const int64_t meterSize = settings.MeterSize;
+  // Only a hand-edited settings file holds a size of 0 or below: no meter.
+  if (meterSize <= 0 || frame.Width() != kFrameWidth || frame.Height() != kFrameHeight || frame.Empty()) return;
+  if (target.Empty()) return;
+  const int64_t percent = settings.WindowSizePercent;
+  const double ratio = 100.0 / double(meterSize);
+  const int64_t w = int64_t(double(kFrameWidth * percent / 100) / ratio);
+  const int64_t h = int64_t(double(kFrameHeight * percent / 100) / ratio);
+  if (w <= 0 || h <= 0) return;
+  const int64_t x = int64_t(settings.Hpos) * percent / 100 + (displayWidth - w) / 2;
+  const int64_t y = (displayHeight - h) / 2 - int64_t(settings.Vpos) * percent / 100;
+  // Clip in 64 bits first: a huge meter must not overflow the ints of a Rect.
+  const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+  const int64_t right = std::min<int64_t>(x + w, target.Width());
+  const int64_t bottom = std::min<int64_t>(y + h, target.Height());
+  if (left >= right || top >= bottom) return;
+  // The destination pixels that the area reaches: one to one, or through
+  // the filter, whose reach is one source pixel plus a destination pixel.
+  const auto reach = [](int64_t from, int64_t to, int64_t origin, int64_t length, int source) {
+    const int64_t first = origin + (std::max<int64_t>(from - 1, 0) * length) / source - 1;
+    const int64_t last = origin + ((std::min<int64_t>(to + 1, source) * length + source - 1) / source) + 1;
+    return std::pair{first, last};
+  };
+  const bool plain = w == kFrameWidth && h == kFrameHeight;
+  const auto [ax1, ax2] = plain ? std::pair{x + area.left, x + area.right} : reach(area.left, area.right, x, w, kFrameWidth);
+  const auto [ay1, ay2] = plain ? std::pair{y + area.top, y + area.bottom} : reach(area.top, area.bottom, y, h, kFrameHeight);
+  const int64_t cx1 = std::max<int64_t>(ax1, left), cx2 = std::min<int64_t>(ax2, right);
+  const int64_t cy1 = std::max<int64_t>(ay1, top), cy2 = std::min<int64_t>(ay2, bottom);
+  if (cx1 >= cx2 || cy1 >= cy2) return;
+  const Rect clip{int(cx1), int(cy1), int(cx2), int(cy2)};
+  if (plain) {
+    for (int row = clip.top; row < clip.bottom; ++row) {
+      const uint32_t* src = frame.Row(int(row - y)) + (clip.left - x);
+      uint32_t* dst = target.Row(row) + clip.left;
+      for (int i = 0; i < clip.Width(); ++i) dst[i] = src[i] | kOpaque;
+    }
+  } else {
+    StretchFrame(frame, target, x, y, w, h, clip);
+  }
+  displayChanged_.push_back(clip);
+}
+
+const std::vector<Rect>& MeterDrawing::ShowFrame(const MeterSettings& settings, const Bitmap32& frame,
+                                                 Bitmap32& display, int displayWidth, int displayHeight) {
+  displayChanged_.clear();
+  ShowFrameArea({0, 0, kFrameWidth, kFrameHeight}, settings, frame, display, displayWidth, displayHeight);
+  return displayChanged_;
+}
+
+const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const MeterSettings& settings,
+                                            Bitmap32& frame, Bitmap32& display, int displayWidth,
+                                            int displayHeight) {
+  constexpr int32_t kHalf = kFrameWidth / 2;
+  // Blended and plain segments lie on different rows, so after a switch the
+  // rows of the old mode would stay until each segment changes state: the
+  // frame starts again from black instead, as at start-up.
+  const FrameStyle style{settings.Blend, settings.Blocks, settings.BaseColor, settings.TopColor};
+  if (frameStyle_ && *frameStyle_ != style) frame.FillRect(0, 0, frame.Width(), frame.Height(), kOpaque);
+  frameStyle_ = style;
+  const bool frameIntact = frame.Generation() == frameDrawn_;
+  frameChanged_.clear();
+  std::vector<Rect>* changed = frameIntact ? &frameChanged_ : nullptr;
+  DrawColumnSegments(frame, settings, levels.mean / 3, kHalf - 20, changed);
+  DrawColumnSegments(frame, settings, levels.left / 3 - 20, kHalf - 84, changed);
+  DrawColumnSegments(frame, settings, levels.right / 3 - 20, kHalf + 44, changed);
+  frameDrawn_ = frame.Generation();
+  // Where and over what the last frame was shown: while all of it holds
+  // and nobody has written to the display since, only what the drawing
+  // changed in the frame needs showing: in silence nothing, in speech a few
+  // segments.
+  const auto current = [&] {
+    return ShownMeter{settings.MeterSize, settings.WindowSizePercent, settings.Hpos, settings.Vpos,
+                      displayWidth,       displayHeight,              display.Generation()};
+  };
+  displayChanged_.clear();
+  if (!frameIntact || !(shown_ && *shown_ == current()))
+    ShowFrameArea({0, 0, kFrameWidth, kFrameHeight}, settings, frame, display, displayWidth, displayHeight);
+  else
+    for (const Rect& segment : frameChanged_)
+      ShowFrameArea(segment, settings, frame, display, displayWidth, displayHeight);
+  shown_ = current();
+  frameChanged_.clear();
+  return displayChanged_;
+}
+
+}  // namespace voxa

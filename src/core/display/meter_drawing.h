@@ -1,0 +1,62 @@
+#pragma once
+// The voice box: three columns of segments drawn into the 200 x 290 frame,
+// then copied, scaled, onto the display bitmap at the meter's place. Every
+// block redraws only the segments whose colour changed and shows only what
+// that changed on the display, unless something else drew over either.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/audio/levels.h"
+#include "core/base/bitmap32.h"
+#include "core/platform/window_system.h"
+#include "core/settings/meter_settings.h"
+
+namespace voxa {
+
+// Draws one column of the voice box for `level` at column `x` of `frame`.
+void DrawColumn(Bitmap32& frame, const MeterSettings& settings, int32_t level, int32_t x);
+
+class MeterDrawing {
+ public:
+  // Draws the centre, left and right columns for these levels, in that
+  // order, into `frame`, and shows onto `display` (whose window shows it
+  // `displayWidth` x `displayHeight`) what changed. Returns the display
+  // areas that changed; valid until the next call.
+  const std::vector<Rect>& Draw(const DisplayLevels& levels, const MeterSettings& settings, Bitmap32& frame,
+                                Bitmap32& display, int displayWidth, int displayHeight);
+  // Shows the whole frame onto the display at the meter's place, as after
+  // a new picture. Returns the display areas that changed.
+  const std::vector<Rect>& ShowFrame(const MeterSettings& settings, const Bitmap32& frame, Bitmap32& display,
+                                     int displayWidth, int displayHeight);
+
+ private:
+  struct ShownMeter {
+    int32_t meterSize, percent, hpos, vpos;
+    int displayWidth, displayHeight;
+    uint64_t displayGeneration;
+    bool operator==(const ShownMeter&) const = default;
+  };
+  struct FrameStyle {
+    bool blend, blocks;
+    uint32_t baseColor, topColor;
+    bool operator==(const FrameStyle&) const = default;
+  };
+
+  void ShowFrameArea(const Rect& area, const MeterSettings& settings, const Bitmap32& frame, Bitmap32& display,
+                     int displayWidth, int displayHeight);
+
+  // The frame's generation right after the last drawing: while it is still
+  // that, nobody else has written to the frame, every segment is still one
+  // flat colour, and a segment that already holds its colour needs no fill.
+  uint64_t frameDrawn_ = ~uint64_t(0);
+  // The frame's segments that the drawing since the last show changed;
+  // cleared, never freed, so a block allocates nothing here.
+  std::vector<Rect> frameChanged_;
+  std::vector<Rect> displayChanged_;
+  std::optional<ShownMeter> shown_;
+  std::optional<FrameStyle> frameStyle_;
+};
+
+}  // namespace voxa

@@ -1,0 +1,86 @@
+// Capture in the Linux program: the core's handler with this program's
+// calibration box, drawing and attachment as its steps.
+#include "audio/capture.h"
+
+#include "audio/levels.h"
+#include "display/bars.h"
+#include "platform/core_bridge.h"
+#include "platform/platform.h"
+#include "platform/user_interface.h"
+#include "platform/wave_input_adapter.h"
+#include "settings/meter_settings.h"
+#include "shell/form1.h"
+#include "shell/globals.h"
+#include "shell/placement.h"
+#include "shell/startup.h"
+
+namespace {
+
+class ProgramSteps : public voxa::BlockSteps {
+ public:
+  double ReadCalibration() override { return ::ReadCalibration(); }
+  void DrawLevels(const voxa::DisplayLevels& levels) override {
+    LevelDivisor = TheCapture().Divisor();
+    Form1->peakL = levels.left;
+    Form1->peakR = levels.right;
+    Form1->peakM = levels.mean;
+    DrawMeter(levels.left, levels.right, levels.mean);
+    NoteFrameShown();
+  }
+  void AttachToTarget() override { AttachToTargetWindow(); }
+};
+
+QObject* MainWindow() { return Form1; }
+
+// The core raises its own error type; the handlers above still catch Qt's.
+template <typename Run>
+void Translating(Run run) {
+  try {
+    run();
+  } catch (const voxa::ProgramError& error) {
+    throw ProgramError(Q(error.Message()));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct CaptureObjects {
+  ProgramSteps steps;
+  voxa::SettingsPaths paths;
+  voxa::SettingsFile file{Files(), CoreUI(), CoreWindows(), paths};
+  WaveInputAdapter input{WaveInput, MainWindow};
+  voxa::Capture capture{input, CoreUI(), CoreWindows(), file, MeterSettings, LevelTable, steps};
+};
+
+CaptureObjects& Objects() {
+  static CaptureObjects objects;
+  return objects;
+}
+
+}  // namespace
+
+voxa::Capture& TheCapture() { return Objects().capture; }
+
+voxa::Capture& CaptureWithCurrentPaths() {
+  // The paths are settled at start-up, after the first use.
+  Objects().paths = {U(SettingsFolder), U(ExeFolder), U(IniPath), u"/"};
+  return Objects().capture;
+}
+
+QStringList InputDeviceNames() {
+  QStringList names;
+  for (const std::u16string& name : TheCapture().DeviceNames()) names << Q(name);
+  return names;
+}
+
+void SelectInputDevice() { CaptureWithCurrentPaths().SelectInputDevice(); }
+
+void StartCapture() { Translating([] { CaptureWithCurrentPaths().Start(); }); }
+
+void TForm1::MMWimData(WaveHandle device, WaveHeader* header) {
+  TheCapture().BlockDone(device, WaveInputAdapter::BlockOf(header));
+}
+
+void TForm1::MMWimDevice(WaveHandle device, int number) { TheCapture().DeviceNumberChanged(device, number); }

@@ -1,0 +1,27 @@
+#pragma once
+// Device selection and capture in the Linux program: the core's capture
+// handler, fed by the main window's wave-input events.
+
+#include <QStringList>
+
+#include "core/audio/capture.h"
+#include "platform/wave_in.h"
+
+// The program's capture; its device is the one the handler talks to.
+voxa::Capture& TheCapture();
+inline WaveHandle CaptureDevice() { return TheCapture().Device(); }
+// The same, after taking the settings paths as start-up left them: for what
+// may write the settings file.
+voxa::Capture& CaptureWithCurrentPaths();
+
+// Bytes in one capture block: 1452 stereo frames of 16-bit samples.
+using voxa::kBlockBytes;
+
+// The product names of the wave-input devices by id, made afresh on each call.
+QStringList InputDeviceNames();
+// Settles MeterSettings.DeviceIndex from the stored index and name. Shows nothing.
+void SelectInputDevice();
+// Opens MeterSettings.DeviceIndex and starts recording into three blocks.
+// Returns only on success; a failure shows its boxes and ends the program,
+// except that an error raised by ResetStoredDevice leaves it unhandled.
+void StartCapture();

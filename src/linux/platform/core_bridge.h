@@ -1,0 +1,22 @@
+#pragma once
+// The core's platform interfaces over the installed Qt-side platform, while
+// the program's handlers still run on Qt types: every box, prompt and
+// stacking request of the core reaches the same UserInterface and
+// WindowSystem that the rest of the program uses.
+
+#include <QString>
+
+#include "core/platform/file_system.h"
+#include "core/platform/user_interface.h"
+#include "core/platform/window_system.h"
+
+voxa::UserInterface& CoreUI();
+voxa::WindowSystem& CoreWindows();
+voxa::FileSystem& Files();
+
+// Unit for unit: QString::fromStdU16String would drop a leading byte-order
+// mark, which a settings file may begin with.
+inline QString Q(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+}
+inline std::u16string U(const QString& text) { return text.toStdU16String(); }
