@@ -3,7 +3,9 @@
 // meter, and a server that hangs while the setup dialog is opened.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <unistd.h>
 
 #include "e2e/meter_screen.h"
@@ -27,15 +29,18 @@ const QString kSecondServer = NullSinkLine("quiet_sink", "Quiet Sink") + NullSin
 const QString kSettings = QStringLiteral(
     "[Input]\nDevice Name=Monitor of Voxa Null Sink\nDevice=1\n[Form]\nleft=0\ntop=0\n");
 
-// CPU seconds used by process `pid` so far, all its threads together.
+// CPU seconds used by process `pid` so far, all its threads together, from
+// the scheduler's own account in nanoseconds: the tick counts of
+// /proc/PID/stat (10 ms each) are too coarse for a budget of 20 ms.
 double CpuSeconds(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return -1;
-  const QString text = QString::fromLatin1(stat.readAll());
-  // The fields after the command name, which ends at the last ')'.
-  const QStringList fields = text.mid(text.lastIndexOf(u')') + 2).split(u' ');
-  const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();  // utime, stime
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+  double seconds = 0;
+  for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile schedstat(tasks + u'/' + task + QStringLiteral("/schedstat"));
+    if (schedstat.open(QIODevice::ReadOnly))
+      seconds += QString::fromLatin1(schedstat.readAll()).section(u' ', 0, 0).toDouble() / 1e9;
+  }
+  return seconds;
 }
 
 class SoundServer : public ::testing::Test {
@@ -87,6 +92,7 @@ TEST_F(SoundServer, RestartDropsToSilenceAndTheMeterComesBackOnItsSource) {
   const double cpuBefore = CpuSeconds(pid);
   QThread::msleep(10000);
   const double cpu = CpuSeconds(pid) - cpuBefore;
+  std::printf("CPU while waiting for the server: %.4f s in 10 s\n", cpu);
   EXPECT_LT(cpu, 0.02) << "CPU seconds in 10 s without a server";
   ASSERT_EQ(program.Process().state(), QProcess::Running);
   EXPECT_FALSE(live::WaitForWindow(" Peak Level Meter Error", 0)) << "a box for a restarted server";
