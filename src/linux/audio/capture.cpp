@@ -32,16 +32,6 @@ class ProgramSteps : public voxa::BlockSteps {
 
 QObject* MainWindow() { return Form1; }
 
-// The core raises its own error type; the handlers above still catch Qt's.
-template <typename Run>
-void Translating(Run run) {
-  try {
-    run();
-  } catch (const voxa::ProgramError& error) {
-    throw ProgramError(Q(error.Message()));
-  }
-}
-
 }  // namespace
 
 namespace {

@@ -14,16 +14,6 @@ TMeterSettings MeterSettings;
 
 namespace {
 
-// The core raises its own error type; the handlers above still catch Qt's.
-template <typename Run>
-void Translating(Run run) {
-  try {
-    run();
-  } catch (const voxa::ProgramError& error) {
-    throw ProgramError(Q(error.Message()));
-  }
-}
-
 voxa::SettingsPaths Paths() { return {U(SettingsFolder), U(ExeFolder), U(IniPath), u"/"}; }
 
 voxa::Point WindowCorner() { return {Form1->x(), Form1->y()}; }

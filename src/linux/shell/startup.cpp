@@ -10,10 +10,11 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 
-#include <sys/stat.h>
 
 #include "audio/capture.h"
 #include "audio/levels.h"
+#include "platform/core_bridge.h"
+#include "platform/posix_file_system.h"
 #include "display/background.h"
 #include "settings/form2.h"
 #include "settings/meter_settings.h"
@@ -29,29 +30,13 @@ namespace {
 // in the settings folder, so a new user finds them there.
 const char* const kPresetPictures[] = {"Basic.bmp", "VOXA.bmp", "VOXA RADIO.jpg"};
 
-// Makes every missing folder of `path`, each readable by its owner alone as
-// the XDG base-directory rules ask for configuration folders. Folders that
-// exist keep their permissions.
-bool MakeFolders(const QString& path) {
-  const QString clean = QDir::cleanPath(path);
-  qsizetype from = clean.startsWith(u'/') ? 1 : 0;
-  for (;;) {
-    const qsizetype slash = clean.indexOf(u'/', from);
-    const QString level = slash < 0 ? clean : clean.left(slash);
-    if (!QFileInfo(level).isDir() && ::mkdir(QFile::encodeName(level).constData(), 0700) != 0 &&
-        !QFileInfo(level).isDir())
-      return false;
-    if (slash < 0) return true;
-    from = slash + 1;
-  }
-}
 }  // namespace
 
 void CreateSettingsFolder(const QString& commonFolder) {
   // With no known configuration folder the settings folder would lie at the
   // root of the file system, which is no place for a program to create.
   if (commonFolder.isEmpty() || QFileInfo(SettingsFolder).exists()) return;
-  if (!MakeFolders(SettingsFolder)) return;
+  if (!PosixFileSystem().MakeFolders(U(SettingsFolder))) return;
   // A folder the program made itself gets the presets, as an installer's
   // per-user step would give them.
   for (const char* name : kPresetPictures) {
