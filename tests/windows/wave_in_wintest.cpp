@@ -135,13 +135,22 @@ TEST(WaveInCapture, DeliversFullBlocksOnTheWindowsThreadWithThePeakOfThePlayedTo
   EXPECT_EQ(c.foreign, 0);
   EXPECT_EQ(c.queued.size(), 3u);
 
+  // A 440 Hz sine sampled at 44.1 kHz reaches its crest only to within half
+  // a sample step: any whole period shows at least 16384 * cos(pi * 440 /
+  // 44100) = 16376, and most 33 ms blocks hold a sample close enough to the
+  // crest to round to 16384 itself. A lost, scaled or converted sample
+  // stream shows as peaks outside that narrow band.
   std::vector<Returned> tail(c.returned.end() - 60, c.returned.end());
+  int exact = 0;
   for (const Returned& r : tail) {
     EXPECT_EQ(r.bytes, kBlock);
     EXPECT_EQ(r.thread, GetCurrentThreadId());
-    EXPECT_EQ(r.peakLeft, 16384);
-    EXPECT_EQ(r.peakRight, 16384);
+    EXPECT_GE(r.peakLeft, 16376);
+    EXPECT_LE(r.peakLeft, 16384);
+    EXPECT_EQ(r.peakRight, r.peakLeft);
+    exact += r.peakLeft == 16384;
   }
+  EXPECT_GE(exact, 30);
   // 5808 bytes are 32.9 ms of sound: the blocks come at the pace of the sound.
   double perBlock = double(tail.back().ms - tail.front().ms) / double(tail.size() - 1);
   EXPECT_GT(perBlock, 25.0);

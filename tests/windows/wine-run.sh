@@ -33,9 +33,12 @@ export WINEPREFIX="$1"; shift
 player=
 if [ -n "$tone" ]; then
   : "${PULSE_SERVER:?no PulseAudio of the test desktop (scripts/test starts it)}"
-  # -D: no dither, so the peak is exactly half scale.
+  # -D: no dither, so the peak is exactly half scale. A quarter second of
+  # buffer keeps the tone whole while wine starts on a busy machine; with
+  # less, the sink fills gaps with silence and a block holds only a part of
+  # the tone.
   sox -D -q -n -r 44100 -c 2 -b 16 -e signed -t raw - synth 120 sine 440 vol 0.5 2>/dev/null |
-    pacat --latency=5808 -d voxa_sink --raw --format=s16le --rate=44100 --channels=2 &
+    pacat --latency-msec=250 -d voxa_sink --raw --format=s16le --rate=44100 --channels=2 &
   player=$!
   # Ending pacat ends sox too, at its next write into the closed pipe.
   trap 'kill $player 2>/dev/null; wait 2>/dev/null' EXIT
