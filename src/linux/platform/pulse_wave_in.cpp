@@ -1,9 +1,14 @@
-// Wave input over PulseAudio with a threaded main loop. Every public call
-// takes the loop's lock once and finishes under it; the stream callbacks run
-// on the loop's thread with the same lock held, so the queued blocks and their
-// flags are only ever touched under that lock.
+// Wave input over PulseAudio, run on the user-interface thread. The client
+// lives on a GLib context of its own, which a small source on the thread's
+// own context pumps: in normal running it is dispatched by the program's
+// event loop, and a call that must wait for the server iterates it alone, so
+// no window event runs in the middle of a call. While a stream records into
+// queued blocks, the socket is looked at once a block, when the block is due,
+// rather than for every chunk the server sends: one wake-up per block.
 #include "platform/pulse_wave_in.h"
 
+#include <glib.h>
+#include <pulse/glib-mainloop.h>
 #include <pulse/pulseaudio.h>
 
 #include <sys/socket.h>
@@ -12,9 +17,9 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,16 +37,37 @@ constexpr int kKnocksPerTry = 25;
 constexpr int kSettleMs = 250;
 constexpr int kFreshListWaitMs = 500;
 constexpr uint32_t kFragmentBytes = 5808;
+constexpr int64_t kBytesPerSecond = 176400;
+// The socket is looked at this long after a block should be complete, so
+// that the chunk completing it has arrived by then.
+constexpr int64_t kBlockMarginUs = 3000;
+// The client's descriptors: its socket and libpulse's own; room to spare.
+constexpr int kMaxPolls = 8;
 
-class Locked {
+// The blocks queued on a device, in order. A ring that only grows, so that
+// queueing and returning blocks in steady running allocates nothing.
+class BlockQueue {
  public:
-  explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-  ~Locked() { pa_threaded_mainloop_unlock(loop_); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
+  bool empty() const { return count_ == 0; }
+  WaveHeader* front() const { return ring_[head_]; }
+  void pop_front() {
+    head_ = (head_ + 1) % ring_.size();
+    --count_;
+  }
+  void push_back(WaveHeader* header) {
+    if (count_ == ring_.size()) {
+      std::vector<WaveHeader*> grown(std::max<size_t>(8, ring_.size() * 2));
+      for (size_t i = 0; i < count_; ++i) grown[i] = ring_[(head_ + i) % ring_.size()];
+      ring_.swap(grown);
+      head_ = 0;
+    }
+    ring_[(head_ + count_) % ring_.size()] = header;
+    ++count_;
+  }
 
  private:
-  pa_threaded_mainloop* loop_;
+  std::vector<WaveHeader*> ring_;
+  size_t head_ = 0, count_ = 0;
 };
 
 bool SupportedFormat(const WaveFormat& f) {
@@ -65,12 +91,38 @@ struct PulseWaveIn::Impl {
     std::string target;           // what `stream` records from; empty: the default source
     int number = 0;               // the device number the receiver was last told
     QObject* receiver = nullptr;
-    std::deque<WaveHeader*> queued;
+    BlockQueue queued;
     bool started = false;
+  };
+  // A block returned later, through the receiver's event queue; counted, so
+  // that no block is handed over directly while an earlier one still waits
+  // there.
+  // The count outlives the wave input: the event may be dropped after it.
+  struct PostedData : WimDataEvent {
+    PostedData(const std::shared_ptr<int>& waiting, WaveHandle device, WaveHeader* header)
+        : WimDataEvent(device, header), waiting(waiting) {
+      ++*waiting;
+    }
+    ~PostedData() override { --*waiting; }
+    std::shared_ptr<int> waiting;
+  };
+  // The source on the user-interface thread's context that runs the client's.
+  struct Pump {
+    GSource source;
+    Impl* owner;
   };
   enum class Link { Connecting, Ready, Down };
 
-  pa_threaded_mainloop* loop = nullptr;
+  GMainContext* context_ = nullptr;  // the client's own
+  pa_glib_mainloop* loop = nullptr;
+  Pump* pump = nullptr;
+  std::array<GPollFD, kMaxPolls> queried{};  // the client's descriptors, as its context asked
+  std::array<GPollFD, kMaxPolls> polls{};    // the same, as the pump has them polled
+  int pollCount = 0;
+  gint pumpPriority = 0;
+  int64_t due = 0;        // when the socket is next looked at while blocks flow; 0: at once
+  int calls = 0;          // calls from the program under way
+  std::shared_ptr<int> postedData = std::make_shared<int>(0);  // PostedData events not yet delivered
   std::string server;
   std::string clientName;
   pa_context* context = nullptr;
@@ -96,7 +148,24 @@ struct PulseWaveIn::Impl {
   uint64_t dropped = 0;
   timeval deadline{};  // when the running call from the program stops waiting
 
-  // ---- waiting on the loop thread (lock held) ----
+  // A call from the program: blocks finished meanwhile go through the event
+  // queue, so that no handler runs in the middle of the call.
+  struct Call {
+    explicit Call(Impl* self) : self(self) { ++self->calls; }
+    ~Call() { --self->calls; }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    Impl* self;
+  };
+
+  // ---- waiting for the server ----
+
+  // Sends what a call asked of the server now, rather than whenever the event
+  // loop next runs the client: a stream closed is gone when Close returns.
+  void Flush() {
+    while (g_main_context_iteration(context_, FALSE)) {
+    }
+  }
 
   // No call from the user-interface thread waits on the server for longer
   // than this: a server that hangs must not freeze the window.
@@ -107,21 +176,14 @@ struct PulseWaveIn::Impl {
 
   template <class Done>
   bool WaitFor(Done done) {
-    struct Timer {
-      pa_threaded_mainloop* loop;
-      bool expired = false;
-    } timer{loop};
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
-    pa_time_event* alarm = api->time_new(
-        api, &deadline,
-        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
-          auto* t = static_cast<Timer*>(data);
-          t->expired = true;
-          pa_threaded_mainloop_signal(t->loop, 0);
-        },
-        &timer);
-    while (!done() && !timer.expired) pa_threaded_mainloop_wait(loop);
-    api->time_free(alarm);
+    bool expired = false;
+    pa_time_event* alarm = api()->time_new(
+        api(), &deadline,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) { *static_cast<bool*>(data) = true; },
+        &expired);
+    // Only the client's own context: no window event runs inside a call.
+    while (!done() && !expired) g_main_context_iteration(context_, TRUE);
+    api()->time_free(alarm);
     return done();
   }
 
@@ -133,8 +195,6 @@ struct PulseWaveIn::Impl {
     pa_operation_unref(op);
     return done;
   }
-
-  static void Signal(Impl* self) { pa_threaded_mainloop_signal(self->loop, 0); }
 
   // ---- the connection, kept by the loop thread ----
 
@@ -148,7 +208,7 @@ struct PulseWaveIn::Impl {
 
   void Connect() {
     link = Link::Connecting;
-    context = pa_context_new(pa_threaded_mainloop_get_api(loop), clientName.c_str());
+    context = pa_context_new(api(), clientName.c_str());
     if (!context) return LinkLost();
     pa_context_set_state_callback(context, OnContextState, this);
     // Never start a server of our own: a missing server is a device error.
@@ -172,10 +232,9 @@ struct PulseWaveIn::Impl {
       s->number = -1;
     }
     api()->time_restart(reconnect, When(socketPath.empty() ? kReconnectMs : kKnockMs));
-    Signal(this);
   }
 
-  pa_mainloop_api* api() const { return pa_threaded_mainloop_get_api(loop); }
+  pa_mainloop_api* api() const { return pa_glib_mainloop_get_api(loop); }
 
   static const timeval* When(int ms) {
     static thread_local timeval when;
@@ -204,7 +263,6 @@ struct PulseWaveIn::Impl {
       default:
         break;
     }
-    Signal(self);
   }
 
   static void OnReconnect(pa_mainloop_api* a, pa_time_event* e, const timeval*, void* data) {
@@ -314,7 +372,6 @@ struct PulseWaveIn::Impl {
     listing = false;
     ++listings;
     for (auto& [handle, s] : streams) Place(s.get());
-    Signal(this);
     if (relist) RequestListing();
   }
 
@@ -326,15 +383,13 @@ struct PulseWaveIn::Impl {
 
   bool SourceExists(const std::string& name) {
     struct Lookup {
-      Impl* self;
       bool found = false;
-    } lookup{this};
+    } lookup;
     pa_operation* op = pa_context_get_source_info_by_name(
         context, name.c_str(),
         [](pa_context*, const pa_source_info* i, int eol, void* data) {
           auto* l = static_cast<Lookup*>(data);
           if (eol == 0 && i) l->found = true;
-          else Signal(l->self);
         },
         &lookup);
     WaitForOperation(op);
@@ -402,12 +457,23 @@ struct PulseWaveIn::Impl {
       default:
         break;
     }
-    Signal(self);
   }
 
-  static void Complete(Stream* s, WaveHeader* header) {
+  // Hands a finished block back. Straight to the receiver when nothing else
+  // runs (the steady path: no allocation, no event queue); through the event
+  // queue from inside a call from the program, or where the receiver would
+  // queue blocks again on a queue being emptied, and after any block still
+  // waiting there, so that blocks come back in order.
+  static void Complete(Stream* s, WaveHeader* header, bool direct = false) {
     header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
-    QCoreApplication::postEvent(s->receiver, new WimDataEvent(s->handle, header));
+    if (!s->receiver) return;
+    Impl* self = s->owner;
+    if (direct && self->calls == 0 && *self->postedData == 0) {
+      WimDataEvent event(s->handle, header);
+      QCoreApplication::sendEvent(s->receiver, &event);
+    } else {
+      QCoreApplication::postEvent(s->receiver, new PostedData(self->postedData, s->handle, header));
+    }
   }
 
   // The stream is gone. Blocks that wait for it come back as silence, so the
@@ -455,9 +521,11 @@ struct PulseWaveIn::Impl {
   // hole in the stream and counts as silence.
   static void Deliver(Stream* s, const uint8_t* data, size_t bytes) {
     if (!s->started) return;
+    Impl* self = s->owner;
+    const WaveHandle handle = s->handle;
     while (bytes > 0) {
       if (s->queued.empty()) {
-        s->owner->dropped += bytes;
+        self->dropped += bytes;
         return;
       }
       WaveHeader* header = s->queued.front();
@@ -473,13 +541,80 @@ struct PulseWaveIn::Impl {
       bytes -= take;
       if (header->dwBytesRecorded == header->dwBufferLength) {
         s->queued.pop_front();
-        Complete(s, header);
+        Complete(s, header, true);
+        // The receiver may have closed the device meanwhile.
+        if (self->Find(handle) != s || !s->started) return;
       }
     }
   }
 
+  // The socket is looked at again when the block being filled should be
+  // full, and not before: the server's chunks meanwhile wait in the socket.
+  void ScheduleNextBlock(Stream* s) {
+    const int64_t missing =
+        s->queued.empty() ? kFragmentBytes
+                          : int64_t(s->queued.front()->dwBufferLength) - s->queued.front()->dwBytesRecorded;
+    due = g_get_monotonic_time() + missing * G_USEC_PER_SEC / kBytesPerSecond + kBlockMarginUs;
+  }
+
+  // True while some device records into queued blocks.
+  bool Flowing() const {
+    for (const auto& [handle, s] : streams)
+      if (s->started && !s->queued.empty() && Running(s.get())) return true;
+    return false;
+  }
+
+  // ---- the pump: the client's context as one source of the thread's own ----
+
+  static gboolean PumpPrepare(GSource* source, gint* timeout) {
+    Impl* self = reinterpret_cast<Pump*>(source)->owner;
+    GMainContext* inner = self->context_;
+    const gboolean ready = g_main_context_prepare(inner, &self->pumpPriority);
+    gint innerTimeout = -1;
+    int count = g_main_context_query(inner, self->pumpPriority, &innerTimeout, self->queried.data(), kMaxPolls);
+    count = std::min(count, kMaxPolls);
+    const int64_t now = g_get_monotonic_time();
+    const bool waitForBlock = self->due > now && self->Flowing();
+    bool same = count == self->pollCount;
+    for (int i = 0; same && i < count; ++i) same = self->polls[i].fd == self->queried[i].fd;
+    if (!same) {
+      for (int i = 0; i < self->pollCount; ++i) g_source_remove_poll(source, &self->polls[i]);
+      for (int i = 0; i < count; ++i) self->polls[i] = {self->queried[i].fd, 0, 0};
+      for (int i = 0; i < count; ++i) g_source_add_poll(source, &self->polls[i]);
+      self->pollCount = count;
+    }
+    // While waiting for a block only a hang-up or an error wakes the thread,
+    // which poll reports whatever is asked for.
+    for (int i = 0; i < count; ++i) self->polls[i].events = waitForBlock ? 0 : self->queried[i].events;
+    if (waitForBlock) {
+      const gint untilDue = gint((self->due - now + 999) / 1000);
+      innerTimeout = innerTimeout < 0 ? untilDue : std::min(innerTimeout, untilDue);
+    }
+    *timeout = ready ? 0 : innerTimeout;
+    // Always through check: the client's context needs its check after its prepare.
+    return FALSE;
+  }
+
+  static gboolean PumpCheck(GSource* source) {
+    Impl* self = reinterpret_cast<Pump*>(source)->owner;
+    for (int i = 0; i < self->pollCount; ++i) self->queried[i].revents = self->polls[i].revents;
+    return g_main_context_check(self->context_, self->pumpPriority, self->queried.data(), self->pollCount);
+  }
+
+  static gboolean PumpDispatch(GSource* source, GSourceFunc, gpointer) {
+    g_main_context_dispatch(reinterpret_cast<Pump*>(source)->owner->context_);
+    return G_SOURCE_CONTINUE;
+  }
+
+  static GSourceFuncs* PumpFuncs() {
+    static GSourceFuncs funcs{PumpPrepare, PumpCheck, PumpDispatch, nullptr, nullptr, nullptr};
+    return &funcs;
+  }
+
   static void OnRead(pa_stream* stream, size_t, void* data) {
     auto* s = static_cast<Stream*>(data);
+    Impl* self = s->owner;
+    const WaveHandle handle = s->handle;
     for (;;) {
       const size_t readable = pa_stream_readable_size(stream);
       if (readable == 0 || readable == static_cast<size_t>(-1)) return;
@@ -487,7 +622,10 @@ struct PulseWaveIn::Impl {
       size_t length = 0;
       if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0) return;
       Deliver(s, static_cast<const uint8_t*>(bytes), length);
+      // The receiver may have closed the device and its stream.
+      if (self->Find(handle) != s || s->stream != stream) return;
       pa_stream_drop(stream);
+      self->ScheduleNextBlock(s);
     }
   }
 
@@ -544,13 +682,18 @@ PulseWaveIn::PulseWaveIn(const QString& server) : d_(std::make_unique<Impl>()) {
   QString title = ApplicationTitle();
   if (title.isEmpty()) title = QStringLiteral("voxa");
   d_->clientName = title.toStdString();
-  d_->loop = pa_threaded_mainloop_new();
-  if (d_->loop && pa_threaded_mainloop_start(d_->loop) < 0) {
-    pa_threaded_mainloop_free(d_->loop);
-    d_->loop = nullptr;
-  }
+  // The client's context belongs to this thread, the user-interface thread,
+  // whose own context the pump joins.
+  d_->context_ = g_main_context_new();
+  g_main_context_acquire(d_->context_);
+  d_->loop = pa_glib_mainloop_new(d_->context_);
   if (!d_->loop) return;
-  Locked lock(d_->loop);
+  d_->pump = reinterpret_cast<Impl::Pump*>(g_source_new(Impl::PumpFuncs(), sizeof(Impl::Pump)));
+  d_->pump->owner = d_.get();
+  g_source_set_can_recurse(&d_->pump->source, FALSE);
+  GMainContext* own = g_main_context_ref_thread_default();
+  g_source_attach(&d_->pump->source, own);
+  g_main_context_unref(own);
   pa_mainloop_api* api = d_->api();
   d_->reconnect = api->time_new(api, nullptr, Impl::OnReconnect, d_.get());
   d_->settle = api->time_new(api, nullptr, Impl::OnSettle, d_.get());
@@ -559,9 +702,7 @@ PulseWaveIn::PulseWaveIn(const QString& server) : d_(std::make_unique<Impl>()) {
 }
 
 PulseWaveIn::~PulseWaveIn() {
-  if (!d_->loop) return;
-  {
-    Locked lock(d_->loop);
+  if (d_->loop) {
     // Blocks still queued belong to the program, which is going away.
     for (auto& [handle, s] : d_->streams)
       if (s->stream) Impl::Disconnect(s->stream);
@@ -569,14 +710,17 @@ PulseWaveIn::~PulseWaveIn() {
     if (d_->context) d_->DropContext();
     d_->api()->time_free(d_->reconnect);
     d_->api()->time_free(d_->settle);
+    g_source_destroy(&d_->pump->source);
+    g_source_unref(&d_->pump->source);
+    pa_glib_mainloop_free(d_->loop);
   }
-  pa_threaded_mainloop_stop(d_->loop);
-  pa_threaded_mainloop_free(d_->loop);
+  g_main_context_release(d_->context_);
+  g_main_context_unref(d_->context_);
 }
 
 unsigned PulseWaveIn::GetNumDevs() {
   if (!d_->loop) return 0;
-  Locked lock(d_->loop);
+  Impl::Call call(d_.get());
   d_->BeginCall();
   d_->TakeList();
   return static_cast<unsigned>(d_->shown.size());
@@ -584,7 +728,7 @@ unsigned PulseWaveIn::GetNumDevs() {
 
 QString PulseWaveIn::GetDevName(unsigned id) {
   if (!d_->loop) return {};
-  Locked lock(d_->loop);
+  Impl::Call call(d_.get());
   d_->BeginCall();
   if (!d_->shownTaken) d_->TakeList();
   return id < d_->shown.size() ? d_->shown[id].product : QString();
@@ -592,7 +736,7 @@ QString PulseWaveIn::GetDevName(unsigned id) {
 
 int PulseWaveIn::Query(unsigned id, const WaveFormat& format) {
   if (!d_->loop) return MMSYSERR_NODRIVER;
-  Locked lock(d_->loop);
+  Impl::Call call(d_.get());
   d_->BeginCall();
   if (const int error = d_->CheckDevice(id)) return error;
   // The server converts any source to this format; nothing else is offered.
@@ -601,7 +745,7 @@ int PulseWaveIn::Query(unsigned id, const WaveFormat& format) {
 
 int PulseWaveIn::Open(WaveHandle& handle, unsigned id, const WaveFormat& format, QObject* receiver) {
   if (!d_->loop) return MMSYSERR_NODRIVER;
-  Locked lock(d_->loop);
+  Impl::Call call(d_.get());
   d_->BeginCall();
   if (const int error = d_->CheckDevice(id)) return error;
   if (!SupportedFormat(format)) return WAVERR_BADFORMAT;
@@ -633,7 +777,7 @@ int PulseWaveIn::Open(WaveHandle& handle, unsigned id, const WaveFormat& format,
 
 int PulseWaveIn::PrepareHeader(WaveHandle handle, WaveHeader* header) {
   if (!d_->loop) return MMSYSERR_NODRIVER;
-  Locked lock(d_->loop);
+  Impl::Call call(d_.get());
   if (!d_->Find(handle)) return MMSYSERR_INVALHANDLE;
   if (!header || !header->lpData || header->dwBufferLength == 0) return MMSYSERR_INVALPARAM;
   header->dwFlags |= WHDR_PREPARED;
@@ -642,7 +786,7 @@ int PulseWaveIn::PrepareHeader(WaveHandle handle, WaveHeader* header) {
 
 int PulseWaveIn::AddBuffer(WaveHandle handle, WaveHeader* header) {
   if (!d_->loop) return MMSYSERR_NODRIVER;
-  Locked lock(d_->loop);
+  Impl::Call call(d_.get());
   Impl::Stream* s = d_->Find(handle);
   if (!s) return MMSYSERR_INVALHANDLE;
   if (!header || !(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
@@ -655,18 +799,19 @@ int PulseWaveIn::AddBuffer(WaveHandle handle, WaveHeader* header) {
 
 int PulseWaveIn::Start(WaveHandle handle) {
   if (!d_->loop) return MMSYSERR_NODRIVER;
-  Locked lock(d_->loop);
+  Impl::Call call(d_.get());
   Impl::Stream* s = d_->Find(handle);
   if (!s) return MMSYSERR_INVALHANDLE;
   // A stream that is not ready yet, or away with its server, starts when it is.
   s->started = true;
   Impl::Cork(s, false);
+  d_->Flush();
   return MMSYSERR_NOERROR;
 }
 
 int PulseWaveIn::UnprepareHeader(WaveHandle handle, WaveHeader* header) {
   if (!d_->loop) return MMSYSERR_NODRIVER;
-  Locked lock(d_->loop);
+  Impl::Call call(d_.get());
   if (!d_->Find(handle)) return MMSYSERR_INVALHANDLE;
   if (!header) return MMSYSERR_INVALPARAM;
   if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
@@ -676,7 +821,7 @@ int PulseWaveIn::UnprepareHeader(WaveHandle handle, WaveHeader* header) {
 
 int PulseWaveIn::Reset(WaveHandle handle) {
   if (!d_->loop) return MMSYSERR_NODRIVER;
-  Locked lock(d_->loop);
+  Impl::Call call(d_.get());
   Impl::Stream* s = d_->Find(handle);
   if (!s) return MMSYSERR_INVALHANDLE;
   s->started = false;
@@ -687,32 +832,32 @@ int PulseWaveIn::Reset(WaveHandle handle) {
     s->queued.pop_front();
     Impl::Complete(s, header);
   }
+  d_->Flush();
   return MMSYSERR_NOERROR;
 }
 
 int PulseWaveIn::Close(WaveHandle handle) {
   if (!d_->loop) return MMSYSERR_NODRIVER;
-  Locked lock(d_->loop);
+  Impl::Call call(d_.get());
   Impl::Stream* s = d_->Find(handle);
   if (!s) return MMSYSERR_INVALHANDLE;
   if (!s->queued.empty()) return WAVERR_STILLPLAYING;
   if (s->stream) Impl::Disconnect(s->stream);
   d_->streams.erase(handle);
+  d_->Flush();
   return MMSYSERR_NOERROR;
 }
 
 bool PulseWaveIn::WaitForServer(int timeoutMs) {
   if (!d_->loop) return false;
-  Locked lock(d_->loop);
+  Impl::Call call(d_.get());
   d_->BeginCall(timeoutMs);
   // The loop thread keeps trying to reach it; each try wakes this wait.
   return d_->WaitFor([this] { return d_->link == Impl::Link::Ready && d_->listed; });
 }
 
 uint64_t PulseWaveIn::DroppedBytes() const {
-  if (!d_->loop) return 0;
-  Locked lock(d_->loop);
-  return d_->dropped;
+  return d_->loop ? d_->dropped : 0;
 }
 
 std::unique_ptr<WaveIn> CreateSystemWaveIn() { return std::make_unique<PulseWaveIn>(); }

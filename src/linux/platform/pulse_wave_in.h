@@ -1,8 +1,10 @@
 #pragma once
 // Wave input over PulseAudio. The devices are the server's sources, its
 // default source first; each open device is one record stream whose data is
-// copied into the queued blocks on PulseAudio's own thread. A full block goes
-// back to the receiver as a WimDataEvent; no widget is touched from there.
+// copied into the queued blocks on the thread that made the object (the
+// user-interface thread), within its event loop. A full block goes back to
+// the receiver as a WimDataEvent, sent directly in steady running and posted
+// when it finishes during a call from the program.
 // An open device outlives its stream: when the server restarts or the source
 // goes, the device returns its blocks as silence and its stream comes back
 // with the server or the source, telling the receiver its new device number.

@@ -1,6 +1,8 @@
 #include "platform/wave_input_adapter.h"
 
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "platform/core_bridge.h"
 
@@ -36,6 +38,24 @@ WaveFormat FormatOf(const voxa::WaveFormat& format) {
 
 }  // namespace
 
+// A taken-back carrier waits here for the next block to queue: in steady
+// running a block is taken back and queued again, allocating nothing.
+struct WaveInputAdapter::Spares {
+  std::vector<std::unique_ptr<Carrier>> carriers;
+  std::unique_ptr<Carrier> Take(voxa::WaveBlock& block) {
+    if (carriers.empty()) return std::make_unique<Carrier>(Carrier{{}, &block});
+    std::unique_ptr<Carrier> carrier = std::move(carriers.back());
+    carriers.pop_back();
+    *carrier = Carrier{{}, &block};
+    return carrier;
+  }
+};
+
+WaveInputAdapter::WaveInputAdapter(::WaveIn& (*input)(), QObject* (*window)())
+    : input_(input), window_(window), spares_(std::make_unique<Spares>()) {}
+
+WaveInputAdapter::~WaveInputAdapter() = default;
+
 voxa::WaveBlock* WaveInputAdapter::BlockOf(WaveHeader* header) {
   return reinterpret_cast<Carrier*>(header)->block;
 }
@@ -64,19 +84,20 @@ voxa::WaveResult WaveInputAdapter::Open(unsigned device, const voxa::WaveFormat&
 }
 
 voxa::QueueResult WaveInputAdapter::Queue(voxa::WaveDevice device, voxa::WaveBlock& block) {
-  auto* carrier = new Carrier{{}, &block};
+  std::unique_ptr<Carrier> carrier = spares_->Take(block);
   carrier->header.lpData = block.data.data();
   carrier->header.dwBufferLength = voxa::kBlockBytes;
-  if (input_().PrepareHeader(device, &carrier->header) != MMSYSERR_NOERROR) {
-    delete carrier;
-    return voxa::QueueResult::NotReadied;
+  voxa::QueueResult result = voxa::QueueResult::Queued;
+  if (input_().PrepareHeader(device, &carrier->header) != MMSYSERR_NOERROR)
+    result = voxa::QueueResult::NotReadied;
+  else if (input_().AddBuffer(device, &carrier->header) != MMSYSERR_NOERROR)
+    result = voxa::QueueResult::NotHandedOver;
+  if (result != voxa::QueueResult::Queued) {
+    spares_->carriers.push_back(std::move(carrier));
+    return result;
   }
-  if (input_().AddBuffer(device, &carrier->header) != MMSYSERR_NOERROR) {
-    delete carrier;
-    return voxa::QueueResult::NotHandedOver;
-  }
-  block.frontEnd = reinterpret_cast<uintptr_t>(carrier);
-  return voxa::QueueResult::Queued;
+  block.frontEnd = reinterpret_cast<uintptr_t>(carrier.release());
+  return result;
 }
 
 voxa::WaveResult WaveInputAdapter::TakeBack(voxa::WaveDevice device, voxa::WaveBlock& block) {
@@ -84,7 +105,7 @@ voxa::WaveResult WaveInputAdapter::TakeBack(voxa::WaveDevice device, voxa::WaveB
   block.bytesRecorded = carrier->header.dwBytesRecorded;
   const voxa::WaveResult result = ResultOf(input_().UnprepareHeader(device, &carrier->header));
   if (result != voxa::WaveResult::Ok) return result;
-  delete carrier;
+  spares_->carriers.emplace_back(carrier);
   block.frontEnd = 0;
   return result;
 }

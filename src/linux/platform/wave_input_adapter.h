@@ -5,6 +5,7 @@
 // the main window as a WimDataEvent, which hands it to the core.
 
 #include <QObject>
+#include <memory>
 
 #include "core/platform/wave_input.h"
 #include "platform/wave_in.h"
@@ -12,7 +13,8 @@
 class WaveInputAdapter : public voxa::WaveInput {
  public:
   // `input()` is asked afresh on every call; `window` receives the events.
-  WaveInputAdapter(::WaveIn& (*input)(), QObject* (*window)()) : input_(input), window_(window) {}
+  WaveInputAdapter(::WaveIn& (*input)(), QObject* (*window)());
+  ~WaveInputAdapter() override;
 
   bool WaitForServer(int timeoutMs) override;
   std::vector<std::u16string> DeviceNames() override;
@@ -29,6 +31,8 @@ class WaveInputAdapter : public voxa::WaveInput {
   static voxa::WaveBlock* BlockOf(WaveHeader* header);
 
  private:
+  struct Spares;
   ::WaveIn& (*input_)();
   QObject* (*window_)();
+  std::unique_ptr<Spares> spares_;
 };
