@@ -38,9 +38,11 @@ constexpr int kSettleMs = 250;
 constexpr int kFreshListWaitMs = 500;
 constexpr uint32_t kFragmentBytes = 5808;
 constexpr int64_t kBytesPerSecond = 176400;
-// The socket is looked at this long after a block should be complete, so
-// that the chunk completing it has arrived by then.
-constexpr int64_t kBlockMarginUs = 3000;
+// How long after a block should be complete its socket is looked at: long
+// enough for the chunk completing it to have arrived (see ScheduleNextBlock).
+constexpr int64_t kMinMarginUs = 1000;
+constexpr int64_t kMaxMarginUs = 12000;
+constexpr int64_t kMarginStepUs = 1000;
 // The client's descriptors: its socket and libpulse's own; room to spare.
 constexpr int kMaxPolls = 8;
 
@@ -120,7 +122,9 @@ struct PulseWaveIn::Impl {
   std::array<GPollFD, kMaxPolls> polls{};    // the same, as the pump has them polled
   int pollCount = 0;
   gint pumpPriority = 0;
+  bool waiting = false;   // the pump waits for a block; the client's context is left alone
   int64_t due = 0;        // when the socket is next looked at while blocks flow; 0: at once
+  int64_t margin = 3000;  // how long after a block is due it is looked for
   int calls = 0;          // calls from the program under way
   std::shared_ptr<int> postedData = std::make_shared<int>(0);  // PostedData events not yet delivered
   std::string server;
@@ -519,14 +523,16 @@ struct PulseWaveIn::Impl {
 
   // Copies recorded bytes into the queued blocks in order; null data is a
   // hole in the stream and counts as silence.
-  static void Deliver(Stream* s, const uint8_t* data, size_t bytes) {
-    if (!s->started) return;
+  // True when a block was completed.
+  static bool Deliver(Stream* s, const uint8_t* data, size_t bytes) {
+    if (!s->started) return false;
     Impl* self = s->owner;
     const WaveHandle handle = s->handle;
+    bool completed = false;
     while (bytes > 0) {
       if (s->queued.empty()) {
         self->dropped += bytes;
-        return;
+        return completed;
       }
       WaveHeader* header = s->queued.front();
       const size_t take = std::min<size_t>(bytes, header->dwBufferLength - header->dwBytesRecorded);
@@ -541,20 +547,37 @@ struct PulseWaveIn::Impl {
       bytes -= take;
       if (header->dwBytesRecorded == header->dwBufferLength) {
         s->queued.pop_front();
+        completed = true;
         Complete(s, header, true);
         // The receiver may have closed the device meanwhile.
-        if (self->Find(handle) != s || !s->started) return;
+        if (self->Find(handle) != s || !s->started) return completed;
       }
     }
+    return completed;
   }
 
   // The socket is looked at again when the block being filled should be
   // full, and not before: the server's chunks meanwhile wait in the socket.
-  void ScheduleNextBlock(Stream* s) {
+  // How late the chunk completing a block comes depends on the source; the
+  // margin learns it, growing when a look comes too early and easing off
+  // slowly while looks find their block complete. A look too early watches
+  // the socket until the block is complete.
+  void ScheduleNextBlock(Stream* s, bool completed) {
+    const int64_t now = g_get_monotonic_time();
+    const bool looked = due != 0 && now >= due;
+    if (completed) {
+      margin = std::max(kMinMarginUs, margin - kMarginStepUs / 10);
+    } else if (looked) {
+      margin = std::min(kMaxMarginUs, margin + kMarginStepUs);
+      due = 0;
+      return;
+    } else if (due == 0) {
+      return;
+    }
     const int64_t missing =
         s->queued.empty() ? kFragmentBytes
                           : int64_t(s->queued.front()->dwBufferLength) - s->queued.front()->dwBytesRecorded;
-    due = g_get_monotonic_time() + missing * G_USEC_PER_SEC / kBytesPerSecond + kBlockMarginUs;
+    due = now + missing * G_USEC_PER_SEC / kBytesPerSecond + margin;
   }
 
   // True while some device records into queued blocks.
@@ -566,15 +589,24 @@ struct PulseWaveIn::Impl {
 
   // ---- the pump: the client's context as one source of the thread's own ----
 
+  // While a block is being recorded the client's context is left alone: no
+  // prepare, no poll of its descriptors (but for a hang-up or an error, which
+  // poll reports unasked), only a timer for when the block is due. Then, or
+  // on a hang-up, it is run until it has nothing more to do.
   static gboolean PumpPrepare(GSource* source, gint* timeout) {
     Impl* self = reinterpret_cast<Pump*>(source)->owner;
+    const int64_t now = g_get_monotonic_time();
+    self->waiting = self->due > now && self->Flowing();
+    if (self->waiting) {
+      for (int i = 0; i < self->pollCount; ++i) self->polls[i].events = 0;
+      *timeout = gint((self->due - now + 999) / 1000);
+      return FALSE;
+    }
     GMainContext* inner = self->context_;
     const gboolean ready = g_main_context_prepare(inner, &self->pumpPriority);
     gint innerTimeout = -1;
     int count = g_main_context_query(inner, self->pumpPriority, &innerTimeout, self->queried.data(), kMaxPolls);
     count = std::min(count, kMaxPolls);
-    const int64_t now = g_get_monotonic_time();
-    const bool waitForBlock = self->due > now && self->Flowing();
     bool same = count == self->pollCount;
     for (int i = 0; same && i < count; ++i) same = self->polls[i].fd == self->queried[i].fd;
     if (!same) {
@@ -583,26 +615,33 @@ struct PulseWaveIn::Impl {
       for (int i = 0; i < count; ++i) g_source_add_poll(source, &self->polls[i]);
       self->pollCount = count;
     }
-    // While waiting for a block only a hang-up or an error wakes the thread,
-    // which poll reports whatever is asked for.
-    for (int i = 0; i < count; ++i) self->polls[i].events = waitForBlock ? 0 : self->queried[i].events;
-    if (waitForBlock) {
-      const gint untilDue = gint((self->due - now + 999) / 1000);
-      innerTimeout = innerTimeout < 0 ? untilDue : std::min(innerTimeout, untilDue);
-    }
-    *timeout = ready ? 0 : innerTimeout;
+    for (int i = 0; i < count; ++i) self->polls[i].events = self->queried[i].events;
+    // The client rounds a timer's wait down to whole milliseconds: a timer
+    // less than one away would have the loop spin until it is due.
+    *timeout = ready ? 0 : innerTimeout == 0 ? 1 : innerTimeout;
     // Always through check: the client's context needs its check after its prepare.
     return FALSE;
   }
 
   static gboolean PumpCheck(GSource* source) {
     Impl* self = reinterpret_cast<Pump*>(source)->owner;
+    if (self->waiting) {
+      bool hungUp = false;
+      for (int i = 0; i < self->pollCount; ++i) hungUp = hungUp || self->polls[i].revents != 0;
+      return hungUp || g_get_monotonic_time() >= self->due;
+    }
     for (int i = 0; i < self->pollCount; ++i) self->queried[i].revents = self->polls[i].revents;
     return g_main_context_check(self->context_, self->pumpPriority, self->queried.data(), self->pollCount);
   }
 
   static gboolean PumpDispatch(GSource* source, GSourceFunc, gpointer) {
-    g_main_context_dispatch(reinterpret_cast<Pump*>(source)->owner->context_);
+    Impl* self = reinterpret_cast<Pump*>(source)->owner;
+    if (self->waiting) {
+      while (g_main_context_iteration(self->context_, FALSE)) {
+      }
+    } else {
+      g_main_context_dispatch(self->context_);
+    }
     return G_SOURCE_CONTINUE;
   }
 
@@ -615,18 +654,19 @@ struct PulseWaveIn::Impl {
     auto* s = static_cast<Stream*>(data);
     Impl* self = s->owner;
     const WaveHandle handle = s->handle;
+    bool completed = false;
     for (;;) {
       const size_t readable = pa_stream_readable_size(stream);
-      if (readable == 0 || readable == static_cast<size_t>(-1)) return;
+      if (readable == 0 || readable == static_cast<size_t>(-1)) break;
       const void* bytes = nullptr;
       size_t length = 0;
-      if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0) return;
-      Deliver(s, static_cast<const uint8_t*>(bytes), length);
+      if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0) break;
+      completed = Deliver(s, static_cast<const uint8_t*>(bytes), length) || completed;
       // The receiver may have closed the device and its stream.
       if (self->Find(handle) != s || s->stream != stream) return;
       pa_stream_drop(stream);
-      self->ScheduleNextBlock(s);
     }
+    self->ScheduleNextBlock(s, completed);
   }
 
   static bool Running(Stream* s) { return s->stream && pa_stream_get_state(s->stream) == PA_STREAM_READY; }
