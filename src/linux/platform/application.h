@@ -5,6 +5,10 @@
 // the platform's error report and the program goes on.
 class TApplication : public QApplication {
  public:
-  TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  TApplication(int& argc, char** argv) : QApplication(Prepared(argc), argv) {}
   bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  // Settles what Qt reads while the application starts; returns `argc`.
+  static int& Prepared(int& argc);
 };
