@@ -79,6 +79,7 @@ class BlockCollector : public QObject {
     WaveHandle device;
     uint32_t recorded;
     ChannelPeaks peaks;
+    const WaveHeader* header;
   };
 
   BlockCollector(WaveIn& wave) : wave_(wave) {}
@@ -100,7 +101,7 @@ class BlockCollector : public QObject {
     auto* wim = static_cast<WimDataEvent*>(e);
     WaveHeader* h = wim->header;
     EXPECT_EQ(wave_.UnprepareHeader(handle_, h), MMSYSERR_NOERROR);
-    returned.push_back({wim->device, h->dwBytesRecorded, FindPeaks(h->lpData)});
+    returned.push_back({wim->device, h->dwBytesRecorded, FindPeaks(h->lpData), h});
     if (requeue) {
       EXPECT_EQ(wave_.PrepareHeader(handle_, h), MMSYSERR_NOERROR);
       EXPECT_EQ(wave_.AddBuffer(handle_, h), MMSYSERR_NOERROR);

@@ -85,6 +85,41 @@ TEST_F(PulseLive, BlocksArriveSteadilyAndNoneIsLost) {
   EXPECT_TRUE(OurSourceOutputs().empty());
 }
 
+// Calls that wait for the server run no window event meanwhile, and blocks
+// that finish during such calls (handed over later) and between them
+// (handed over at once) still come back in the order they were queued.
+TEST_F(PulseLive, CallsRunNoOtherEventAndBlocksKeepTheirOrder) {
+  PulseWaveIn wave;
+  ASSERT_GE(wave.GetNumDevs(), 1u);
+  BlockCollector collector(wave);
+  WaveHandle handle = 0;
+  ASSERT_EQ(wave.Open(handle, 0, kFormat, &collector), MMSYSERR_NOERROR);
+  collector.Queue(handle, 4);
+  ASSERT_EQ(wave.Start(handle), MMSYSERR_NOERROR);
+  ASSERT_TRUE(WaitUntil([&] { return !collector.returned.empty(); }, 10000)) << "no data at all";
+
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 3000) {
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    // Each waits for a fresh list from the server while blocks keep coming.
+    wave.GetNumDevs();
+    EXPECT_TRUE(wave.Query(0, kFormat) == MMSYSERR_NOERROR);
+    EXPECT_FALSE(fired) << "a timer ran inside a call";
+    RunFor(15);
+  }
+  const auto& r = collector.returned;
+  ASSERT_GE(r.size(), 60u);
+  for (size_t i = 4; i < r.size(); ++i) ASSERT_EQ(r[i].header, r[i - 4].header) << "block " << i << " out of order";
+  for (const auto& b : r) EXPECT_EQ(b.recorded, 5808u);
+
+  collector.requeue = false;
+  ASSERT_EQ(wave.Reset(handle), MMSYSERR_NOERROR);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(wave.Close(handle), MMSYSERR_NOERROR);
+}
+
 // A daemon of this test's own, on its own socket, that the test may kill.
 class PrivateDaemon {
  public:
