@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Meters one live source with Corvane Voice Meter, pavumeter and cava in the
-# same run and reports, for each: CPU share of one core while metering, peak
-# memory (VmHWM) and the time from launch to the first drawn frame.
+# same run and reports, for each: CPU share of one core while metering (all
+# its threads), wake-ups a second (context switches of all its threads), the
+# sound server's CPU meanwhile, peak memory (VmHWM), the time from launch to
+# the first drawn frame, and its CPU against the cheapest peer's. The first
+# row of each signal is the sound server with no meter at all: the player and
+# the test desktop's own quiet recorder, which every row includes.
 #
 #   bench/compare-peers.sh            20 s of metering per program
 #   DURATION=60 bench/compare-peers.sh
@@ -33,25 +37,57 @@ cleanup() {
 trap cleanup EXIT
 # Desktop sound servers hand clients their audio through memfd shared memory;
 # the test desktop turns that off only to keep its logs quiet, and without it
-# every client re-maps shared memory for each chunk of sound.
-eval "$(TEST_ENV_MEMFD=yes scripts/lib/test-env.sh start "$work/env")"
+# every client re-maps shared memory for each chunk of sound. A fresh desktop
+# and server for each signal: this daemon, with memfd, has been seen to end
+# between a long run's signals.
+start_desktop() {
+  scripts/lib/test-env.sh stop "$work/env"
+  eval "$(TEST_ENV_MEMFD=yes scripts/lib/test-env.sh start "$work/env")"
+  server=$(cat "$work/env/pids/pulseaudio")
+}
 
 now_ms() { date +%s%3N; }
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
+# Time on a CPU in nanoseconds and context switches, summed over the threads
+# of process $1: a thread is woken and switched to once per wake-up.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d", n }'; }
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { printf "%d", n }'; }
 
 # measure NAME PID START_MS FIRST_FRAME_MS
 measure() {
   local name="$1" pid="$2" start="$3" first="$4"
   sleep 2  # settle past start-up
-  local t0 c0 t1 c1
-  t0=$(now_ms); c0=$(ticks "$pid")
+  local t0 c0 w0 s0 t1 c1 w1 s1
+  t0=$(now_ms); c0=$(cpu_ns "$pid"); w0=$(switches "$pid"); s0=$(cpu_ns "$server")
   sleep "$duration"
-  t1=$(now_ms); c1=$(ticks "$pid")
+  t1=$(now_ms); c1=$(cpu_ns "$pid"); w1=$(switches "$pid"); s1=$(cpu_ns "$server")
   local hwm; hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+  [ -d "/proc/$server" ] || { echo "the sound server is gone; see $work/env/logs" >&2; exit 1; }
   kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
-  local cpu; cpu=$(awk -v c=$((c1 - c0)) -v hz="$hz" -v ms=$((t1 - t0)) 'BEGIN { printf "%.1f", 100 * c / hz / (ms / 1000) }')
-  printf '%-22s %8s %%  %8.1f MiB  %8s ms\n' "$name" "$cpu" "$(awk -v k="$hwm" 'BEGIN{print k/1024}')" "$((first - start))" | tee -a "$work/results.txt"
+  awk -v name="$name" -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v s=$((s1 - s0)) -v ms=$((t1 - t0)) \
+      -v k="${hwm:-0}" -v first="$first" -v start="$start" 'BEGIN {
+    printf "%-22s %6.2f %%  %6.1f/s  %6.2f %%  %7.1f MiB  %6s ms\n", name, c / ms / 1e4, w * 1000 / ms,
+      s / ms / 1e4, k / 1024, first == "" ? "-" : first - start }' | tee -a "$work/results.txt"
+}
+
+# The server alone, serving the player and the desktop's quiet recorder.
+idle_server() {
+  local t0 s0 t1 s1
+  t0=$(now_ms); s0=$(cpu_ns "$server")
+  sleep "$duration"
+  t1=$(now_ms); s1=$(cpu_ns "$server")
+  awk -v s=$((s1 - s0)) -v ms=$((t1 - t0)) 'BEGIN {
+    printf "%-22s %8s  %8s  %6.2f %%  %11s  %9s\n", "(no meter)", "-", "-", s / ms / 1e4, "-", "-" }' |
+    tee -a "$work/results.txt"
+}
+
+# The meter's CPU against the cheapest peer's, from the rows just printed.
+ratio() {
+  tail -n 4 "$work/results.txt" | awk '
+    /^Corvane/ { meter = $4 }
+    /^(pavumeter|cava)/ { n = split($0, f, " +"); for (i = 1; i <= n; i++) if (f[i] == "%") { cpu = f[i - 1]; break }
+                          if (cheapest == "" || cpu < cheapest) { cheapest = cpu; peer = $1 } }
+    END { if (cheapest > 0) printf "meter CPU / cheapest peer (%s): %.2f\n", peer, meter / cheapest }' |
+    tee -a "$work/results.txt"
 }
 
 # play SIGNAL: a steady 440 Hz tone at half scale, or pink noise whose
@@ -60,8 +96,8 @@ measure() {
 play() {
   local synth
   case "$1" in
-    tone) synth=(synth "$((duration * 3 + 30))" sine 440 vol 0.5) ;;
-    voice) synth=(synth "$((duration * 3 + 30))" pinknoise vol 0.5 tremolo 3 90) ;;
+    tone) synth=(synth "$((duration * 5 + 60))" sine 440 vol 0.5) ;;
+    voice) synth=(synth "$((duration * 5 + 60))" pinknoise vol 0.5 tremolo 3 90) ;;
   esac
   sox -n -r 44100 -c 2 -b 16 -e signed -t raw - "${synth[@]}" 2>/dev/null |
     pacat --latency=5808 -d voxa_sink --raw --format=s16le --rate=44100 --channels=2 &
@@ -75,7 +111,7 @@ run_all() {
   pid=$!
   for _ in $(seq 200); do grep -q 'first frame' "$work/voxa.err" 2>/dev/null && break; sleep 0.02; done
   first=$(sed -n 's/.*first frame at \([0-9]*\).*/\1/p' "$work/voxa.err" | head -1)
-  measure "Corvane Voice Meter" "$pid" "$start" "${first:-$start}"
+  measure "Corvane Voice Meter" "$pid" "$start" "$first"
 
   # pavumeter on the same source; its first frame is taken as its window appearing.
   start=$(now_ms)
@@ -108,10 +144,17 @@ CONF
 
 : > "$work/results.txt"
 for signal in tone voice; do
+  start_desktop
   play "$signal"
-  printf '\nSignal: %s\n%-22s %10s  %12s  %11s\n' "$signal" "program" "CPU" "peak memory" "first frame" | tee -a "$work/results.txt"
+  printf '\nSignal: %s (load average %s)\n%-22s %8s  %8s  %8s  %11s  %9s\n' "$signal" \
+    "$(cut -d' ' -f1-3 /proc/loadavg)" "program" "CPU" "wake-ups" "server" "peak memory" "first frame" |
+    tee -a "$work/results.txt"
+  sleep 2
+  idle_server
   run_all
+  ratio
+  # The player's pacat; its sox ends on the broken pipe.
   kill "$player" 2>/dev/null || true
-  pkill -f "pacat --latency=5808 -d voxa_sink" 2>/dev/null || true
+  wait "$player" 2>/dev/null || true
 done
 echo "Results in $work/results.txt"

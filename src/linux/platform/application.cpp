@@ -3,11 +3,29 @@
 #include "platform/platform.h"
 #include "platform/user_interface.h"
 
+namespace {
+bool setShmOff = false;
+}  // namespace
+
 int& TApplication::Prepared(int& argc) {
   // The sound client runs as a source of the GLib main context that Qt's
   // event loop dispatches; Qt's other event loop would never run it.
   qunsetenv("QT_NO_GLIB");
+  // The meter puts a few small changed areas on the screen every block. Over
+  // X shared memory each put ends with a completion event that wakes the
+  // program twice (Qt's X reader thread, then this one): half its wake-ups
+  // with speech. Sent over the connection instead, such small areas cost
+  // less than that.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+    qputenv("QT_XCB_NO_MITSHM", "1");
+    setShmOff = true;
+  }
   return argc;
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(Prepared(argc), argv) {
+  // Read by now; the programs the meter opens use shared memory as usual.
+  if (setShmOff) qunsetenv("QT_XCB_NO_MITSHM");
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -5,7 +5,7 @@
 // the platform's error report and the program goes on.
 class TApplication : public QApplication {
  public:
-  TApplication(int& argc, char** argv) : QApplication(Prepared(argc), argv) {}
+  TApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 
  private:
