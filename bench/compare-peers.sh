@@ -61,12 +61,15 @@ measure() {
   sleep "$duration"
   t1=$(now_ms); c1=$(cpu_ns "$pid"); w1=$(switches "$pid"); s1=$(cpu_ns "$server")
   local hwm; hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-  [ -d "/proc/$server" ] || { echo "the sound server is gone; see $work/env/logs" >&2; exit 1; }
+  # A server that ended meanwhile (this daemon does, with memfd, while serving
+  # cava) has no figure.
+  local gone=0; [ "$(awk '{print $3}' "/proc/$server/stat" 2>/dev/null)" = S ] || [ "$(awk '{print $3}' "/proc/$server/stat" 2>/dev/null)" = R ] || gone=1
   kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
   awk -v name="$name" -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v s=$((s1 - s0)) -v ms=$((t1 - t0)) \
-      -v k="${hwm:-0}" -v first="$first" -v start="$start" 'BEGIN {
-    printf "%-22s %6.2f %%  %6.1f/s  %6.2f %%  %7.1f MiB  %6s ms\n", name, c / ms / 1e4, w * 1000 / ms,
-      s / ms / 1e4, k / 1024, first == "" ? "-" : first - start }' | tee -a "$work/results.txt"
+      -v k="${hwm:-0}" -v first="$first" -v start="$start" -v gone="$gone" 'BEGIN {
+    printf "%-22s %6.2f %%  %6.1f/s  %8s  %7.1f MiB  %6s ms\n", name, c / ms / 1e4, w * 1000 / ms,
+      gone ? "ended" : sprintf("%6.2f %%", s / ms / 1e4), k / 1024, first == "" ? "-" : first - start }' |
+    tee -a "$work/results.txt"
 }
 
 # The server alone, serving the player and the desktop's quiet recorder.
