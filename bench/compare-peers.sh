@@ -44,7 +44,10 @@ start_desktop() {
   scripts/lib/test-env.sh stop "$work/env"
   eval "$(TEST_ENV_MEMFD=yes scripts/lib/test-env.sh start "$work/env")"
   server=$(cat "$work/env/pids/pulseaudio")
+  server_started=$(started "$server")
 }
+# When process $1 started, to tell it from a later process with its number.
+started() { awk '{print $22}' "/proc/$1/stat" 2>/dev/null; }
 
 now_ms() { date +%s%3N; }
 # Time on a CPU in nanoseconds and context switches, summed over the threads
@@ -61,9 +64,11 @@ measure() {
   sleep "$duration"
   t1=$(now_ms); c1=$(cpu_ns "$pid"); w1=$(switches "$pid"); s1=$(cpu_ns "$server")
   local hwm; hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-  # A server that ended meanwhile (this daemon does, with memfd, while serving
-  # cava) has no figure.
-  local gone=0; [ "$(awk '{print $3}' "/proc/$server/stat" 2>/dev/null)" = S ] || [ "$(awk '{print $3}' "/proc/$server/stat" 2>/dev/null)" = R ] || gone=1
+  # A server that ended meanwhile has no figure (here it was seen to end,
+  # for a reason not found, during a long run's last program).
+  local gone=0
+  case "$(awk '{print $3}' "/proc/$server/stat" 2>/dev/null)" in S | R) ;; *) gone=1 ;; esac
+  [ "$(started "$server")" = "$server_started" ] || gone=1
   kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
   awk -v name="$name" -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v s=$((s1 - s0)) -v ms=$((t1 - t0)) \
       -v k="${hwm:-0}" -v first="$first" -v start="$start" -v gone="$gone" 'BEGIN {
