@@ -43,10 +43,11 @@ struct View : Form2View {
     // A user who did nothing closes the dialog with its close box.
     if (open) closeBox();
   }
-  void EndModal() override {
+  void EndModal(ModalResult) override {
     ++ended;
     open = false;
   }
+  bool Visible() const override { return open; }
   std::function<void()> closeBox;
 };
 

@@ -153,11 +153,9 @@ ModalResult TForm2::Execute() {
     Panel2.SetEnabled(false);
   }
   modalResult_ = ModalResult::None;
-  showing_ = true;
   // Capture blocks keep arriving while the dialog is shown: the meter moves
   // on behind it and shows every live change.
   if (view_) view_->ShowModal();
-  showing_ = false;
   if (modalResult_ == ModalResult::Ok) {
     ReadBackDialog();
     SaveSettings();
@@ -170,10 +168,9 @@ ModalResult TForm2::Execute() {
 
 void TForm2::Close(ModalResult result) {
   // The device change may fail with an error; the dialog then stays open.
-  if (!endingProgram_ && showing_) FormClose();
+  if (!endingProgram_ && Showing()) FormClose();
   modalResult_ = result;
-  showing_ = false;
-  if (view_) view_->EndModal();
+  if (view_) view_->EndModal(result);
 }
 
 void TForm2::FormClose() {

@@ -56,8 +56,10 @@ class Form2View {
   // and returns once EndModal was called; capture blocks keep arriving
   // meanwhile.
   virtual void ShowModal() = 0;
-  // Hides the dialog and lets ShowModal return.
-  virtual void EndModal() = 0;
+  // Hides the dialog with this result and lets ShowModal return.
+  virtual void EndModal(ModalResult result) = 0;
+  // The dialog is on the screen, however it was shown.
+  virtual bool Visible() const = 0;
 };
 
 class TForm2 {
@@ -144,7 +146,8 @@ class TForm2 {
   // in the list (FormClose), the end by "Exit Program" does not. A front end
   // calls it for the window's close box with ModalResult::Cancel.
   void Close(ModalResult result);
-  bool Showing() const { return showing_; }
+  bool Showing() const { return view_ && view_->Visible(); }
+  ModalResult Result() const { return modalResult_; }
 
   // Handlers
   void Button1Click();
@@ -197,7 +200,6 @@ class TForm2 {
   MeterWindow& meter_;
   Form2View* view_ = nullptr;
   ModalResult modalResult_ = ModalResult::None;
-  bool showing_ = false;
   // Set while "Exit Program" ends the dialog: that way out skips FormClose.
   bool endingProgram_ = false;
   // The calibration box as ReadCalibration last parsed it: the box changes
