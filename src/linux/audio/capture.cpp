@@ -17,7 +17,6 @@
 double ProgramSteps::ReadCalibration() { return ::ReadCalibration(); }
 
 void ProgramSteps::DrawLevels(const voxa::DisplayLevels& levels) {
-  LevelDivisor = TheCapture().Divisor();
   Form1->peakL = levels.left;
   Form1->peakR = levels.right;
   Form1->peakM = levels.mean;
@@ -37,6 +36,8 @@ CaptureObjects::CaptureObjects()
     : file(Files(), CoreUI(), CoreWindows(), paths),
       input(WaveInput, MainWindow),
       capture(input, CoreUI(), CoreWindows(), file, MeterSettings, LevelTable, steps) {}
+
+double LevelDivisor() { return TheCapture().Divisor(); }
 
 voxa::Capture& TheCapture() { return Form1->captureObjects.capture; }
 const voxa::SettingsFile& TheSettingsFile() { return Form1->captureObjects.file; }
