@@ -286,7 +286,11 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
   MeterSettings.FormTop = 200;
   Form1->show();
   const NativeWindow meter = Form1->winId();
-  ASSERT_TRUE(PollUntil([&] { return ServerOuterCorner(meter) == QPoint(300, 200); }));
+  // The press is aimed where the toolkit thinks the picture is, so the
+  // toolkit must have heard of the window's place too.
+  ASSERT_TRUE(PollUntil([&] {
+    return ServerOuterCorner(meter) == QPoint(300, 200) && Form1->frameGeometry().topLeft() == QPoint(300, 200);
+  }));
 
   QTemporaryDir dir;
   const QString started = dir.filePath("started"), beforeRelease = dir.filePath("before-release");
