@@ -10,19 +10,21 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "audio/capture.h"
 #include "audio/levels.h"
 #include "platform/platform.h"
 #include "platform/pulse_wave_in.h"
 #include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "settings/settings_file.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
 #include "support/program_fixture.h"
 #include "../platform/pulse_live_support.h"
 
 namespace {
+
+std::vector<std::u16string> Items(const QStringList& names) {
+  std::vector<std::u16string> items;
+  for (const QString& name : names) items.push_back(U(name));
+  return items;
+}
 
 class LiveCapture : public ProgramFixture {
  protected:
@@ -46,7 +48,7 @@ class LiveCapture : public ProgramFixture {
     SelectInputDevice();
     ASSERT_EQ(MeterSettings.DeviceIndex, index);
     StartCapture();
-    BuildLevelTable();
+    LevelTable.Build();
   }
 
   std::unique_ptr<PulseWaveIn> pulse;
@@ -72,16 +74,16 @@ TEST_F(LiveCapture, ToneOfHalfFullScaleShowsItsLevel) {
                                          "--rate=44100", "--channels=2", tone});
   ASSERT_TRUE(player.waitForStarted(10000));
   // 16383 / 10 gives index 1638, level 398, in both channels.
-  const bool reached = WaitUntil([&] { return Form1->peakL == 398 && Form1->peakR == 398; }, 20000);
+  const bool reached = WaitUntil([&] { return Form1->Model().peakL == 398 && Form1->Model().peakR == 398; }, 20000);
   std::vector<int32_t> seen;
   for (int i = 0; reached && i < 20; ++i) {
     RunFor(100);
-    seen.push_back(Form1->peakL);
-    seen.push_back(Form1->peakR);
+    seen.push_back(Form1->Model().peakL);
+    seen.push_back(Form1->Model().peakR);
   }
   player.kill();
   player.waitForFinished(10000);
-  ASSERT_TRUE(reached) << "last levels " << Form1->peakL << " " << Form1->peakR;
+  ASSERT_TRUE(reached) << "last levels " << Form1->Model().peakL << " " << Form1->Model().peakR;
   for (int32_t level : seen) EXPECT_EQ(level, 398);
   EXPECT_TRUE(ui.events.empty());
 }
@@ -92,12 +94,13 @@ TEST_F(LiveCapture, ChangingTheDeviceMovesTheStream) {
   ASSERT_GT(sine, 0);
   StartOn(0, names[0]);
   Form2->Edit1->setText(QStringLiteral("-4"));
-  ASSERT_TRUE(WaitUntil([&] { return Form1->peakM > 0; }, 10000)) << "no blocks from the monitor";
+  ASSERT_TRUE(WaitUntil([&] { return Form1->Model().peakM > 0; }, 10000)) << "no blocks from the monitor";
   EXPECT_EQ(OurSourceOutputs(), std::vector<int>{SourceIndex(QStringLiteral("voxa_sink.monitor"))});
 
-  Form2->ComboBox1->addItems(names);
+  // The program fills the list; the user picks from it.
+  Form2->Model().ComboBox1.SetItems(Items(names));
   Form2->ComboBox1->setCurrentIndex(sine);
-  Form2->FormClose();
+  Form2->Model().FormClose();
   EXPECT_EQ(MeterSettings.DeviceIndex, sine);
   EXPECT_EQ(Q(MeterSettings.DeviceName), QStringLiteral("Voxa Sine 440 Hz"));
   EXPECT_EQ(OurSourceOutputs(), std::vector<int>{SourceIndex(QStringLiteral("voxa_sine"))})
@@ -105,7 +108,7 @@ TEST_F(LiveCapture, ChangingTheDeviceMovesTheStream) {
 
   // The sine source plays at half scale: at -4 dB, 16384 / 6.31 = index
   // 2597, level 462. It comes in bursts, so give it time.
-  EXPECT_TRUE(WaitUntil([&] { return Form1->peakL == 462; }, 15000)) << Form1->peakL;
+  EXPECT_TRUE(WaitUntil([&] { return Form1->Model().peakL == 462; }, 15000)) << Form1->Model().peakL;
   EXPECT_TRUE(ui.events.empty());
 }
 
@@ -150,15 +153,16 @@ TEST_F(LiveCapture, LongAndEqualDescriptionsStayApartThroughListSelectionAndStor
   const int chosen = int(names.indexOf(right));
   ASSERT_GT(chosen, 0);
   StartOn(0, names[0]);
-  Form2->ComboBox1->addItems(names);
+  // The program fills the list; the user picks from it.
+  Form2->Model().ComboBox1.SetItems(Items(names));
   Form2->ComboBox1->setCurrentIndex(chosen);
-  Form2->FormClose();
+  Form2->Model().FormClose();
   EXPECT_EQ(Q(MeterSettings.DeviceName), right);
   EXPECT_EQ(OurSourceOutputs(), std::vector<int>{SourceIndex(QStringLiteral("voxa_long_right.monitor"))});
   QDir().mkpath(SettingsDir());
-  IniPath = IniFile();
+  paths.iniPath = U(IniFile());
   SaveSettings();
-  MeterSettings = TMeterSettings{};
+  MeterSettings = voxa::MeterSettings{};
   LoadSettings();
   SelectInputDevice();
   EXPECT_EQ(MeterSettings.DeviceIndex, chosen);

@@ -8,12 +8,8 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "audio/capture.h"
 #include "audio/levels.h"
 #include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "settings/settings_file.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
 #include "support/program_fixture.h"
 
@@ -183,7 +179,7 @@ TEST_F(Capture, FailedWriteDuringTheResetLeavesStartWithoutEndingTheProgram) {
   EXPECT_TRUE(Start()) << "the program goes on";
   const std::vector<Event> expected = {
       kFormatBox, kResetBox,
-      {Event::Error, QStringLiteral("Unable to write to ") + IniPath + u'.', kApplicationTitle, {}}};
+      {Event::Error, QStringLiteral("Unable to write to ") + IniPath() + u'.', kApplicationTitle, {}}};
   EXPECT_EQ(ui.events, expected);
   EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), QStringLiteral("open 0")), 0)
       << "nothing after the reset runs";
@@ -207,7 +203,7 @@ TEST_F(Capture, HandlerFailuresEndTheProgram) {
     WaveHeader* header = device.queued.front();
     device.queued.pop_front();
     c.script(waveIn);
-    EXPECT_THROW(Form1->MMWimData(CaptureDevice(), header), ProcessEnded);
+    EXPECT_THROW(Form1->Model().MMWimData(CaptureDevice(), WaveInputAdapter::BlockOf(header)), ProcessEnded);
     EXPECT_EQ(ui.events, c.events);
     waveIn.unprepareResult = waveIn.prepareResult = waveIn.addResult = 0;
   }
@@ -219,7 +215,8 @@ class DeviceChange : public Capture {
     Capture::SetUp();
     waveIn.devices = {QStringLiteral("Mic"), QStringLiteral("Line")};
     ASSERT_TRUE(Start());
-    Form2->ComboBox1->addItems(waveIn.devices);
+    // The program fills the list; the user picks from it.
+    Form2->Model().ComboBox1.SetItems({u"Mic", u"Line"});
     MeterSettings.DeviceName = U(QStringLiteral("Mic"));
     ui.Clear();
     Form2->Edit1->setText(QStringLiteral("-20"));
@@ -234,7 +231,7 @@ TEST_F(DeviceChange, OldBlocksAreMeasuredOnceAndRequeuedOnTheNewDevice) {
   waveIn.calls.clear();
 
   Form2->ComboBox1->setCurrentIndex(1);
-  Form2->FormClose();
+  Form2->Model().FormClose();
 
   EXPECT_NE(CaptureDevice(), old);
   EXPECT_EQ(waveIn.open[CaptureDevice()].id, 1u);
@@ -246,20 +243,20 @@ TEST_F(DeviceChange, OldBlocksAreMeasuredOnceAndRequeuedOnTheNewDevice) {
   Dispatch();
   EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), QStringLiteral("unprepare")), 3);
   EXPECT_EQ(waveIn.Queued(CaptureDevice()), 6u);
-  EXPECT_EQ(Form1->peakL, 30) << "the last old block was measured last";
+  EXPECT_EQ(Form1->Model().peakL, 30) << "the last old block was measured last";
   EXPECT_TRUE(ui.events.empty());
 
   ASSERT_TRUE(waveIn.Fill(std::vector<int16_t>(2904, 1000)));
   Dispatch();
-  EXPECT_EQ(Form1->peakL, LevelTable[1000]);
+  EXPECT_EQ(Form1->Model().peakL, LevelTable[1000]);
   EXPECT_EQ(waveIn.Queued(CaptureDevice()), 6u);
 }
 
 TEST_F(DeviceChange, SameDeviceRestartsNothingButTakesTheEntrysText) {
-  Form2->ComboBox1->setItemText(0, QStringLiteral("Mic (renamed)"));
+  Form2->Model().ComboBox1.SetItems({u"Mic (renamed)", u"Line"});
   Form2->ComboBox1->setCurrentIndex(0);
   waveIn.calls.clear();
-  Form2->FormClose();
+  Form2->Model().FormClose();
   EXPECT_TRUE(waveIn.calls.empty());
   EXPECT_EQ(MeterSettings.DeviceIndex, 0);
   EXPECT_EQ(Q(MeterSettings.DeviceName), QStringLiteral("Mic (renamed)"));
@@ -269,7 +266,7 @@ TEST_F(DeviceChange, NoEntrySelectedKeepsTheDevice) {
   Form2->ComboBox1->setCurrentIndex(-1);
   waveIn.calls.clear();
   const WaveHandle before = CaptureDevice();
-  Form2->FormClose();
+  Form2->Model().FormClose();
   EXPECT_TRUE(waveIn.calls.empty());
   EXPECT_EQ(CaptureDevice(), before);
   EXPECT_EQ(MeterSettings.DeviceIndex, 0);
@@ -281,7 +278,7 @@ TEST_F(DeviceChange, NewDeviceFailingWithAnUnwritableFileLeavesTheMeterQuiet) {
   const WaveHandle old = CaptureDevice();
   waveIn.openResult = 4;
   Form2->ComboBox1->setCurrentIndex(1);
-  EXPECT_THROW(Form2->FormClose(), ProgramError);
+  EXPECT_THROW(Form2->Model().FormClose(), voxa::ProgramError);
   EXPECT_EQ(ui.events, (std::vector<Event>{kBusyBox, kResetBox}));
   EXPECT_EQ(CaptureDevice(), old);
   EXPECT_FALSE(waveIn.open[old].closed);

@@ -7,8 +7,6 @@
 #include "platform/platform.h"
 #include "settings/form2.h"
 #include "settings/form2_input.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
 #include "support/program_fixture.h"
 
@@ -133,8 +131,8 @@ TEST_F(Form2Commands, EnterClosesWithOkOnlyFromSizeAndTitleBoxes) {
 }
 
 TEST_F(Form2Commands, PositionArrowsAccelerateUntilTheTimerEnds) {
-  Form2->Timer2Timer();  // the tick after creation: steps 1, timer stopped
-  EXPECT_FALSE(Form2->Timer2->isActive());
+  Form2->Model().Timer2Timer();  // the tick after creation: steps 1, timer stopped
+  EXPECT_FALSE(Form2->Model().Timer2.Enabled());
   QToolButton* up = Arrow(Form2->UpDownHpos, true);
   std::vector<int> seen;
   for (int i = 0; i < 3; ++i) {
@@ -142,14 +140,14 @@ TEST_F(Form2Commands, PositionArrowsAccelerateUntilTheTimerEnds) {
     seen.push_back(MeterSettings.Hpos);
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 11, 21}));
-  EXPECT_TRUE(Form2->Timer2->isActive());
-  Form2->Timer2Timer();  // the timer's tick ends the burst
+  EXPECT_TRUE(Form2->Model().Timer2.Enabled());
+  Form2->Model().Timer2Timer();  // the timer's tick ends the burst
   Click(up);
   EXPECT_EQ(MeterSettings.Hpos, 22);
   EXPECT_EQ(Form2->editHpos->text(), QStringLiteral("22"));
 
   // Vertical the same, downwards; the size arrows always step by 1.
-  Form2->Timer2Timer();
+  Form2->Model().Timer2Timer();
   QToolButton* down = Arrow(Form2->UpDownVpos, false);
   Click(down);
   Click(down);
@@ -173,7 +171,7 @@ TEST_F(Form2Commands, ArrowsKeepTheRangeAndTakeATypedNumber) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    Form2->Timer2Timer();
+    Form2->Model().Timer2Timer();
     c.upDown->Buddy()->setText(QString::fromLatin1(c.typed));
     Click(Arrow(c.upDown, c.up));
     EXPECT_EQ(c.upDown->Position(), c.position);
@@ -250,7 +248,7 @@ TEST_F(Form2Commands, ChooseSkin) {
   const QString filter = QStringLiteral(
       "Background Graphic (*.jpg; *.bmp)|*jpg;*bmp;*BMP;*JPG | Background Graphic (*.bmp)|*bmp;*BMP  "
       "| Background Graphic (*.jpg) | *jpg; *JPG");
-  const Event dialog{Event::File, filter, SettingsFolder, "bmp"};
+  const Event dialog{Event::File, filter, SettingsFolder(), "bmp"};
   const QString oldPath = Q(MeterSettings.GraphicPath);
   Form2->Edit5->setText("Edit5");
   ui.fileAnswers = {std::nullopt};
@@ -272,7 +270,7 @@ TEST_F(Form2Commands, DoubleClicksOpenFolderAndWebPage) {
   DoubleClick(Form2->Label2);
   DoubleClick(Form2->Label3);
   Click(Form2->Label2);
-  EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Explore, SettingsFolder, {}, {}},
+  EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Explore, SettingsFolder(), {}, {}},
                                            {Event::Open, kMakerWebPage, {}, {}}}));
   ui.Clear();
   ui.shellSucceeds = false;
@@ -335,7 +333,7 @@ TEST_F(Form2Commands, ExitProgramKeepsTheOldDeviceAndEndsTheLoop) {
   EXPECT_EQ(MeterSettings.DeviceIndex, 0) << "no switch to the device picked in the list";
   EXPECT_EQ(waveIn.calls.size(), callsBefore) << "the device was not touched";
   EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("-4")) << "the mouse command finished its steps";
-  EXPECT_TRUE(Form1->canResizeAttached);
+  EXPECT_TRUE(Form1->Model().canResizeAttached);
   const QString ini = ReadIni();
   if (!ini.isEmpty()) EXPECT_TRUE(ini.contains(QStringLiteral("Device=0"))) << ini.toStdString();
 }

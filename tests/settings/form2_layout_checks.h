@@ -16,10 +16,31 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "core/forms/form1.h"
 #include "core/forms/form2_layout.h"
+#include "core/platform/scripted_file_system.h"
+#include "core/platform/scripted_picture_decoder.h"
+#include "core/platform/scripted_user_interface.h"
+#include "core/platform/scripted_wave_input.h"
+#include "core/platform/scripted_window_system.h"
 #include "settings/form2.h"
 
 namespace form2_layout {
+
+// The main window's model, which owns the dialog's, on the scripted platform.
+struct MainWindowForDialog {
+  voxa::ScriptedUserInterface ui;
+  voxa::ScriptedWindowSystem windows;
+  voxa::ScriptedFileSystem files;
+  voxa::ScriptedPictureDecoder pictures;
+  voxa::ScriptedWaveInput input;
+  voxa::MeterSettings settings;
+  voxa::SettingsPaths paths;
+  voxa::TargetWindow target;
+  voxa::SettingsFile file{files, ui, windows, paths};
+  voxa::LevelTable table;
+  voxa::TForm1 form1{{ui, windows, files, pictures, input, settings, paths, target, file, table}};
+};
 
 // The Qt class each kind of control of the layout table must be or derive from.
 inline const char* QtKind(voxa::ControlKind kind) {
@@ -100,7 +121,7 @@ inline void CheckWindow(TForm2* form) {
                         Qt::WindowContextHelpButtonHint));
   EXPECT_EQ(form->font().family(), Expected(QStringLiteral("MS Sans Serif")));
   EXPECT_EQ(form->font().pixelSize(), 11);
-  EXPECT_EQ(form->Timer2->interval(), 150);
+  EXPECT_EQ(form->Model().Timer2.Interval(), 150);
 
   const QStringList hints = {"Button1", "Save Settings", "Button2", "Close Program.",
                              "CheckBox1", "Remove Windows Borders", "Label2",

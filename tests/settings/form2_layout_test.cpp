@@ -8,7 +8,8 @@ namespace {
 
 class Form2Layout : public ::testing::Test {
  protected:
-  TForm2 form;
+  form2_layout::MainWindowForDialog mainWindow;
+  TForm2 form{mainWindow.form1.Form2, nullptr};
 };
 
 TEST_F(Form2Layout, EveryControlInItsPlace) { form2_layout::CheckControls(&form); }
@@ -43,7 +44,7 @@ TEST_F(Form2Layout, InitialState) {
   EXPECT_FALSE(form.RadioButton1->isChecked());
   EXPECT_EQ(form.Abar->Color(), 0x0000FFu);  // red
   EXPECT_EQ(form.Bbar->Color(), 0x00FF00u);  // lime
-  EXPECT_TRUE(form.Timer2->isActive());
+  EXPECT_TRUE(form.Model().Timer2.Enabled());
   const struct {
     TUpDown* upDown;
     int min, max, position;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -16,16 +17,12 @@
 #include <functional>
 #include <memory>
 
-#include "display/image32.h"
-#include "platform/platform.h"
 #include "platform/scripted_user_interface.h"
 #include "platform/scripted_wave_in.h"
 #include "platform/window_system.h"
 #include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
-#include "shell/placement.h"
+#include "support/desktop_program.h"
 
 namespace {
 
@@ -80,24 +77,33 @@ bool HasAboveState(NativeWindow w) {
   return Text("xprop", {"-id", Hex(w), "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
 }
 
+// The pixels of a bitmap as an image, without a copy.
+QImage ImageOf(const voxa::Bitmap32& bitmap) {
+  return QImage(reinterpret_cast<const uchar*>(bitmap.Pixels().data()), bitmap.Width(), bitmap.Height(),
+                bitmap.Width() * 4, QImage::Format_RGB32);
+}
+
+// Takes a widget's mouse presses away from it and hands them to `onPress`.
+class PressFilter : public QObject {
+ public:
+  explicit PressFilter(std::function<void(Qt::MouseButton)> onPress) : onPress_(std::move(onPress)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    onPress_(static_cast<QMouseEvent*>(event)->button());
+    return true;
+  }
+
+ private:
+  std::function<void(Qt::MouseButton)> onPress_;
+};
+
 class LiveWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs DISPLAY: run under scripts/test";
-    system_ = CreateSystemWindows();
-    InstallPlatform(&ui_, &wave_, system_.get());
-    MeterSettings = TMeterSettings{};
-    TargetWindowTitle.clear();
-    TargetOffsetX = TargetOffsetY = 0;
-    Form1 = new TForm1;
-    Form2 = new TForm2;  // the main window's first activation fills it
   }
 
   void TearDown() override {
-    delete Form2;
-    Form2 = nullptr;
-    delete Form1;
-    Form1 = nullptr;
     for (auto& p : targets_) {
       p->kill();
       p->waitForFinished(5000);
@@ -125,9 +131,37 @@ class LiveWindowsTest : public ::testing::Test {
     targets_[index]->waitForFinished(5000);
   }
 
-  ScriptedUserInterface ui_;
-  ScriptedWaveIn wave_;
-  std::unique_ptr<WindowSystem> system_;
+  // The main window's handlers, driven directly.
+  void UpdateCaption() { program_.form1.UpdateCaption(); }
+  void ApplyStacking() { program_.form1.ApplyStacking(); }
+  void AttachToTargetWindow() { program_.form1.AttachToTarget(); }
+  void ApplyFrame() { program_.form1.ApplyFrame(); }
+  void NormalizeTopMosts() { program_.windows.NormalizeTopMosts(); }
+  void RestoreTopMosts() { program_.windows.RestoreTopMosts(); }
+  void UpdateKeyColourMask(const QRect& changed) {
+    program_.windows.ShowChangedArea(program_.form1.Image1.Bitmap,
+                                     {changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1});
+  }
+
+  // A borderless main window at (left, top), not yet shown, whose 120 x 100
+  // picture is all blue.
+  voxa::Bitmap32& BorderlessBluePicture(int left, int top) {
+    MeterSettings.Borderless = true;
+    MeterSettings.FormLeft = left;
+    MeterSettings.FormTop = top;
+    ApplyFrame();
+    Form1->SetClientSize(120, 100);
+    Form1->Image1->setGeometry(0, 0, 120, 100);
+    voxa::Bitmap32& bitmap = Form1->Image1->Bitmap();
+    bitmap.SetSize(120, 100);
+    bitmap.FillRect(0, 0, 120, 100, 0xFF0000FF);
+    return bitmap;
+  }
+
+  DesktopProgram program_;
+  voxa::MeterSettings& MeterSettings = program_.settings;
+  Form1Window* const Form1 = &program_.window;
+  TForm2* const Form2 = &program_.dialog;
   std::vector<std::unique_ptr<QProcess>> targets_;
 };
 
@@ -148,25 +182,25 @@ TEST_F(LiveWindowsTest, FindsTopLevelWindowsByExactTitle) {
       {"Voxa Target Three", 0}, {"Voxa Targ", 0},        {"voxa target", 0},
       {"", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(Windows().FindWindow(c.title), c.window) << c.title.toStdString();
+  for (const auto& c : cases) EXPECT_EQ(program_.desktop->FindWindow(c.title), c.window) << c.title.toStdString();
 
   // Hidden windows count too, once the window manager no longer lists them.
   Text("xdotool", {"windowunmap", "--sync", Hex(one)});
   ASSERT_TRUE(PollUntil([&] {
     return !Text("xprop", {"-root", "_NET_CLIENT_LIST"}).contains(Hex(one), Qt::CaseInsensitive);
   }));
-  EXPECT_EQ(Windows().FindWindow("Voxa Target"), one);
+  EXPECT_EQ(program_.desktop->FindWindow("Voxa Target"), one);
 
   // Our own window, before it is ever shown.
   Form1->setWindowTitle("Voxa Own Meter");
-  EXPECT_EQ(Windows().FindWindow("Voxa Own Meter"), NativeWindow(Form1->winId()));
+  EXPECT_EQ(program_.desktop->FindWindow("Voxa Own Meter"), NativeWindow(Form1->winId()));
 
   // A window to sit on is never our own, shown or not.
-  EXPECT_EQ(Windows().FindOtherWindow("Voxa Own Meter"), 0u);
+  EXPECT_EQ(program_.desktop->FindOtherWindow("Voxa Own Meter"), 0u);
   Form1->show();
   ASSERT_TRUE(PollUntil([&] { return ServerOuterCorner(Form1->winId()).has_value(); }));
-  EXPECT_EQ(Windows().FindOtherWindow("Voxa Own Meter"), 0u);
-  EXPECT_EQ(Windows().FindOtherWindow("Voxa Target Two"), two);
+  EXPECT_EQ(program_.desktop->FindOtherWindow("Voxa Own Meter"), 0u);
+  EXPECT_EQ(program_.desktop->FindOtherWindow("Voxa Target Two"), two);
 }
 
 TEST_F(LiveWindowsTest, WindowRectIsTheOuterFrame) {
@@ -175,7 +209,7 @@ TEST_F(LiveWindowsTest, WindowRectIsTheOuterFrame) {
   const auto expected = ServerOuterRect(target);
   ASSERT_TRUE(expected);
   ScreenRect rect;
-  ASSERT_TRUE(Windows().GetWindowRect(target, rect));
+  ASSERT_TRUE(program_.desktop->GetWindowRect(target, rect));
   EXPECT_EQ(rect.left, 300);
   EXPECT_EQ(rect.top, 250);
   EXPECT_EQ(rect.left, expected->left);
@@ -184,13 +218,11 @@ TEST_F(LiveWindowsTest, WindowRectIsTheOuterFrame) {
   EXPECT_EQ(rect.bottom, expected->bottom);
 
   CloseTarget(0);
-  EXPECT_TRUE(PollUntil([&] { return !Windows().GetWindowRect(target, rect); })) << "a closed window has no rectangle";
+  EXPECT_TRUE(PollUntil([&] { return !program_.desktop->GetWindowRect(target, rect); })) << "a closed window has no rectangle";
 }
 
 TEST_F(LiveWindowsTest, MeterSitsOnItsTargetAndFollowsIt) {
-  TargetWindowTitle = "Voxa Target";
-  TargetOffsetX = 10;
-  TargetOffsetY = -20;
+  program_.target = {u"Voxa Target", 10, -20};
   MeterSettings.FormLeft = 600;
   MeterSettings.FormTop = 400;
   Form1->show();
@@ -215,7 +247,7 @@ TEST_F(LiveWindowsTest, MeterSitsOnItsTargetAndFollowsIt) {
   EXPECT_TRUE(attachedAt({510, 400}));
 
   CloseTarget(0);
-  PollUntil([&] { return Windows().FindWindow("Voxa Target") == 0; });
+  PollUntil([&] { return program_.desktop->FindWindow("Voxa Target") == 0; });
   for (int i = 0; i < 10; ++i) AttachToTargetWindow();
   EXPECT_TRUE(PollUntil([&] { return ServerOuterCorner(meter) == QPoint(510, 400); }, 1000));
 
@@ -243,7 +275,7 @@ TEST_F(LiveWindowsTest, OnTopGivesTheAboveStateAndClearingRemovesIt) {
 
   // Another program's window found by title keeps its stacking.
   const NativeWindow other = OpenTarget("Voxa Target", 300, 250);
-  Windows().SetTopmost(other, true);
+  program_.desktop->SetTopmost(other, true);
   QThread::msleep(300);
   EXPECT_FALSE(HasAboveState(other));
 }
@@ -253,22 +285,26 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
   MeterSettings.FormTop = 200;
   Form1->show();
   const NativeWindow meter = Form1->winId();
-  ASSERT_TRUE(PollUntil([&] { return ServerOuterCorner(meter) == QPoint(300, 200); }));
+  // The press is aimed where the toolkit thinks the picture is, so the
+  // toolkit must have heard of the window's place too.
+  ASSERT_TRUE(PollUntil([&] {
+    return ServerOuterCorner(meter) == QPoint(300, 200) && Form1->frameGeometry().topLeft() == QPoint(300, 200);
+  }));
 
   QTemporaryDir dir;
   const QString started = dir.filePath("started"), beforeRelease = dir.filePath("before-release");
   bool dragged = false, returnedAfterRelease = false, clickedAfter = false;
   // This test drives the move itself; the program's own mouse commands would
   // drag as well and open the setup dialog on the right click.
-  QObject::disconnect(Form1->Image1, &TImage32::MouseDown, Form1, nullptr);
-  QObject::connect(Form1->Image1, &TImage32::MouseDown, Form1, [&](Qt::MouseButton b) {
+  PressFilter presses([&](Qt::MouseButton b) {
     clickedAfter = dragged && b == Qt::RightButton;
     if (b != Qt::LeftButton) return;
     QFile(started).open(QIODevice::WriteOnly);
-    Windows().DragMove(Form1);
+    program_.desktop->DragMove(Form1);
     dragged = true;
     returnedAfterRelease = QFile::exists(beforeRelease);
   });
+  Form1->Image1->installEventFilter(&presses);
 
   // Press inside the picture, move by (120, 80) once the press has arrived,
   // release.
@@ -298,23 +334,8 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
   EXPECT_TRUE(PollUntil([&] { return clickedAfter; }, 5000));
 }
 
-// A borderless main window at (left, top), not yet shown, whose 120 x 100
-// picture is all blue.
-TBitmap32& BorderlessBluePicture(int left, int top) {
-  MeterSettings.Borderless = true;
-  MeterSettings.FormLeft = left;
-  MeterSettings.FormTop = top;
-  ApplyFrame();
-  Form1->SetClientSize(120, 100);
-  Form1->Image1->setGeometry(0, 0, 120, 100);
-  TBitmap32& bitmap = Form1->Image1->Bitmap();
-  bitmap.SetSize(120, 100);
-  bitmap.FillRect(0, 0, 120, 100, 0xFF0000FF);
-  return bitmap;
-}
-
 TEST_F(LiveWindowsTest, KeyColouredPixelsShowWhatLiesBehind) {
-  TBitmap32& bitmap = BorderlessBluePicture(400, 300);
+  voxa::Bitmap32& bitmap = BorderlessBluePicture(400, 300);
   bitmap.FillRect(40, 30, 80, 70, 0xFF400040);
   UpdateKeyColourMask(QRect(0, 0, 120, 100));
   Form1->show();
@@ -332,8 +353,8 @@ TEST_F(LiveWindowsTest, KeyColouredPixelsShowWhatLiesBehind) {
 }
 
 TEST_F(LiveWindowsTest, PutImageDrawsStraightOntoTheWindow) {
-  TBitmap32& bitmap = BorderlessBluePicture(500, 320);
-  EXPECT_FALSE(Windows().PutImage(Form1, bitmap.Image(), QRect(0, 0, 10, 10), QPoint(0, 0)))
+  voxa::Bitmap32& bitmap = BorderlessBluePicture(500, 320);
+  EXPECT_FALSE(program_.desktop->PutImage(Form1, ImageOf(bitmap), QRect(0, 0, 10, 10), QPoint(0, 0)))
       << "a hidden window takes no pixels";
   Form1->show();
 
@@ -347,7 +368,7 @@ TEST_F(LiveWindowsTest, PutImageDrawsStraightOntoTheWindow) {
   // Change a block of the bitmap without telling the toolkit, and put just
   // that block onto the window.
   bitmap.FillRect(20, 10, 50, 40, 0xFFFFA000);
-  ASSERT_TRUE(Windows().PutImage(Form1, bitmap.Image(), QRect(20, 10, 30, 30), QPoint(20, 10)));
+  ASSERT_TRUE(program_.desktop->PutImage(Form1, ImageOf(bitmap), QRect(20, 10, 30, 30), QPoint(20, 10)));
   ASSERT_TRUE(PollUntil([&] {
     shot = QImage::fromData(Output("import", {"-window", "root", "png:-"}));
     return !shot.isNull() && screenAt(500 + 35, 320 + 25) == 0xFFA000u;
