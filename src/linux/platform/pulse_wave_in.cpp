@@ -29,11 +29,13 @@
 
 namespace {
 constexpr int kCallWaitMs = 1000;
-// A server that went away is looked for again this often; at its local
-// socket, more often, as that is cheap.
+// A server that went away is looked for again this often. At its local
+// socket a knock does, which is cheaper than a whole client context; each
+// knock still wakes the user-interface loop, so twice a second is enough to
+// be back well within a second of the server.
 constexpr int kReconnectMs = 500;
-constexpr int kKnockMs = 200;
-constexpr int kKnocksPerTry = 25;
+constexpr int kKnockMs = 500;
+constexpr int kKnocksPerTry = 10;
 constexpr int kSettleMs = 250;
 constexpr int kFreshListWaitMs = 500;
 constexpr uint32_t kFragmentBytes = 5808;
@@ -616,9 +618,10 @@ struct PulseWaveIn::Impl {
       self->pollCount = count;
     }
     for (int i = 0; i < count; ++i) self->polls[i].events = self->queried[i].events;
-    // The client rounds a timer's wait down to whole milliseconds: a timer
-    // less than one away would have the loop spin until it is due.
-    *timeout = ready ? 0 : innerTimeout == 0 ? 1 : innerTimeout;
+    // The client rounds a timer's wait down to whole milliseconds, so the
+    // loop would wake just before every timer and once more to run it; one
+    // millisecond more makes that one wake-up, a little after the timer is due.
+    *timeout = ready ? 0 : innerTimeout < 0 ? -1 : innerTimeout + 1;
     // Always through check: the client's context needs its check after its prepare.
     return FALSE;
   }
