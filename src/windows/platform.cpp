@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/display/windows_bitmap.h"
 #include "windows/file_system.h"
 #include "windows/settings_text.h"
 #include "windows/timer.h"
@@ -49,6 +50,19 @@ std::optional<voxa::Bitmap32> ToBitmap(const Picture& picture) {
     std::memcpy(bitmap.Row(y), picture.pixels.data() + size_t(y) * size_t(picture.width),
                 size_t(picture.width) * 4);
   return bitmap;
+}
+
+bool StartsWithBM(const std::wstring& path) {
+  if (!win::FileSystem::IsFile(path)) return false;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char start[2] = {};
+  DWORD got = 0;
+  // Only a disk file: a pipe or device in the picture's place is never read.
+  const bool read = GetFileType(file) == FILE_TYPE_DISK && ::ReadFile(file, start, 2, &got, nullptr);
+  CloseHandle(file);
+  return read && got == 2 && start[0] == 'B' && start[1] == 'M';
 }
 
 class TimerAdapter : public voxa::Timer {
@@ -320,7 +334,20 @@ std::optional<voxa::Bitmap32> PictureDecoderAdapter::LoadJpeg(const std::u16stri
 }
 
 std::optional<voxa::Bitmap32> PictureDecoderAdapter::LoadPicture(const std::u16string& file) {
-  const auto picture = DecodePictureFile(FromU16(file));
+  // A Windows bitmap goes to the core's reader, read whole only when it is
+  // no larger than the largest picture the reader accepts with its headers.
+  const std::wstring path = FromU16(file);
+  if (StartsWithBM(path)) {
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    std::string bytes;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info) ||
+        (uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow) >
+            uint64_t(voxa::kMaxPictureBytes) + 64 * 1024 ||
+        win::FileSystem::ReadFile(path, bytes) != win::FileRead::Read)
+      return std::nullopt;
+    return voxa::DecodeWindowsBitmap(bytes);
+  }
+  const auto picture = DecodePictureFile(path);
   return picture ? ToBitmap(*picture) : std::nullopt;
 }
 

@@ -304,3 +304,23 @@ TEST(PictureDecoderAdapter, DecodesAJpegThroughTheSystemAndFindsNamesInAnyCase) 
   EXPECT_EQ(png->Pixel(3, 0), 0xFF400040u);
   EXPECT_FALSE(pictures.LoadPicture(ToU16(FromLinux(RADIO_RGB))));
 }
+
+TEST(PictureDecoderAdapter, ReadsWindowsBitmapsWithTheCoresReader) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"voxa-adapter-known.bmp";
+  // 1 x 1, 24 bits: blue 0x56, green 0x34, red 0x12.
+  const char file[] = "BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0"
+                      "\0\0\0\0\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x56\x34\x12\0";
+  FileSystemAdapter files;
+  ASSERT_TRUE(files.ReplaceFile(ToU16(path), std::string(file, sizeof file - 1)));
+  PictureDecoderAdapter pictures;
+  const auto bitmap = pictures.LoadPicture(ToU16(path));
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->Width(), 1);
+  EXPECT_EQ(bitmap->Pixel(0, 0), 0xFF123456u);
+  // Cut short: refused, not handed to another reader.
+  ASSERT_TRUE(files.ReplaceFile(ToU16(path), std::string(file, 40)));
+  EXPECT_FALSE(pictures.LoadPicture(ToU16(path)));
+  DeleteFileW(path.c_str());
+}
