@@ -28,8 +28,8 @@ void MainWindow::SetClientSize(int width, int height) {
 }
 
 bool MainWindow::Handle(unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t& result) {
-  if (onMessage && onMessage(message, wParam, lParam)) return true;
   result = 0;
+  if (onMessage && onMessage(message, wParam, lParam, result)) return true;
   switch (message) {
     case WM_ERASEBKGND:
       result = 1;  // the picture covers the whole client area

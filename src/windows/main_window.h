@@ -32,8 +32,10 @@ class MainWindow {
   std::function<bool()> onCloseQuery;
   // The window is closing; the message loop ends after it.
   std::function<void()> onClose;
-  // Every other message first (the wave input's blocks); true: handled.
-  std::function<bool(unsigned message, uintptr_t wParam, intptr_t lParam)> onMessage;
+  // Every message first (the wave input's blocks, sizing, activation);
+  // true: handled, with its result in `result`.
+  std::function<bool(unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t& result)>
+      onMessage;
 
  private:
   bool Handle(unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t& result);

@@ -153,7 +153,7 @@ TEST(SetupDialog, RunsModalWithItsOwnerDisabledUntilEnded) {
   SetupDialog dialog(voxa::Form2Layout(), main.Handle());
   bool ownerDisabled = false, shown = false;
   UINT_PTR timer = SetTimer(main.Handle(), 7, 300, nullptr);
-  main.onMessage = [&](unsigned m, uintptr_t, intptr_t) {
+  main.onMessage = [&](unsigned m, uintptr_t, intptr_t, intptr_t&) {
     if (m != WM_TIMER) return false;
     ownerDisabled = !IsWindowEnabled(main.Handle());
     shown = IsWindowVisible(dialog.Handle()) && dialog.Showing();
