@@ -24,6 +24,12 @@
 
 namespace {
 
+std::vector<std::u16string> Items(const QStringList& names) {
+  std::vector<std::u16string> items;
+  for (const QString& name : names) items.push_back(U(name));
+  return items;
+}
+
 class LiveCapture : public ProgramFixture {
  protected:
   void SetUp() override {
@@ -95,9 +101,10 @@ TEST_F(LiveCapture, ChangingTheDeviceMovesTheStream) {
   ASSERT_TRUE(WaitUntil([&] { return Form1->peakM > 0; }, 10000)) << "no blocks from the monitor";
   EXPECT_EQ(OurSourceOutputs(), std::vector<int>{SourceIndex(QStringLiteral("voxa_sink.monitor"))});
 
-  Form2->ComboBox1->addItems(names);
+  // The program fills the list; the user picks from it.
+  Form2->Model().ComboBox1.SetItems(Items(names));
   Form2->ComboBox1->setCurrentIndex(sine);
-  Form2->FormClose();
+  Form2->Model().FormClose();
   EXPECT_EQ(MeterSettings.DeviceIndex, sine);
   EXPECT_EQ(Q(MeterSettings.DeviceName), QStringLiteral("Voxa Sine 440 Hz"));
   EXPECT_EQ(OurSourceOutputs(), std::vector<int>{SourceIndex(QStringLiteral("voxa_sine"))})
@@ -150,9 +157,10 @@ TEST_F(LiveCapture, LongAndEqualDescriptionsStayApartThroughListSelectionAndStor
   const int chosen = int(names.indexOf(right));
   ASSERT_GT(chosen, 0);
   StartOn(0, names[0]);
-  Form2->ComboBox1->addItems(names);
+  // The program fills the list; the user picks from it.
+  Form2->Model().ComboBox1.SetItems(Items(names));
   Form2->ComboBox1->setCurrentIndex(chosen);
-  Form2->FormClose();
+  Form2->Model().FormClose();
   EXPECT_EQ(Q(MeterSettings.DeviceName), right);
   EXPECT_EQ(OurSourceOutputs(), std::vector<int>{SourceIndex(QStringLiteral("voxa_long_right.monitor"))});
   QDir().mkpath(SettingsDir());

@@ -219,7 +219,8 @@ class DeviceChange : public Capture {
     Capture::SetUp();
     waveIn.devices = {QStringLiteral("Mic"), QStringLiteral("Line")};
     ASSERT_TRUE(Start());
-    Form2->ComboBox1->addItems(waveIn.devices);
+    // The program fills the list; the user picks from it.
+    Form2->Model().ComboBox1.SetItems({u"Mic", u"Line"});
     MeterSettings.DeviceName = U(QStringLiteral("Mic"));
     ui.Clear();
     Form2->Edit1->setText(QStringLiteral("-20"));
@@ -234,7 +235,7 @@ TEST_F(DeviceChange, OldBlocksAreMeasuredOnceAndRequeuedOnTheNewDevice) {
   waveIn.calls.clear();
 
   Form2->ComboBox1->setCurrentIndex(1);
-  Form2->FormClose();
+  Form2->Model().FormClose();
 
   EXPECT_NE(CaptureDevice(), old);
   EXPECT_EQ(waveIn.open[CaptureDevice()].id, 1u);
@@ -256,10 +257,10 @@ TEST_F(DeviceChange, OldBlocksAreMeasuredOnceAndRequeuedOnTheNewDevice) {
 }
 
 TEST_F(DeviceChange, SameDeviceRestartsNothingButTakesTheEntrysText) {
-  Form2->ComboBox1->setItemText(0, QStringLiteral("Mic (renamed)"));
+  Form2->Model().ComboBox1.SetItems({u"Mic (renamed)", u"Line"});
   Form2->ComboBox1->setCurrentIndex(0);
   waveIn.calls.clear();
-  Form2->FormClose();
+  Form2->Model().FormClose();
   EXPECT_TRUE(waveIn.calls.empty());
   EXPECT_EQ(MeterSettings.DeviceIndex, 0);
   EXPECT_EQ(Q(MeterSettings.DeviceName), QStringLiteral("Mic (renamed)"));
@@ -269,7 +270,7 @@ TEST_F(DeviceChange, NoEntrySelectedKeepsTheDevice) {
   Form2->ComboBox1->setCurrentIndex(-1);
   waveIn.calls.clear();
   const WaveHandle before = CaptureDevice();
-  Form2->FormClose();
+  Form2->Model().FormClose();
   EXPECT_TRUE(waveIn.calls.empty());
   EXPECT_EQ(CaptureDevice(), before);
   EXPECT_EQ(MeterSettings.DeviceIndex, 0);
@@ -281,7 +282,7 @@ TEST_F(DeviceChange, NewDeviceFailingWithAnUnwritableFileLeavesTheMeterQuiet) {
   const WaveHandle old = CaptureDevice();
   waveIn.openResult = 4;
   Form2->ComboBox1->setCurrentIndex(1);
-  EXPECT_THROW(Form2->FormClose(), ProgramError);
+  EXPECT_THROW(Form2->Model().FormClose(), voxa::ProgramError);
   EXPECT_EQ(ui.events, (std::vector<Event>{kBusyBox, kResetBox}));
   EXPECT_EQ(CaptureDevice(), old);
   EXPECT_FALSE(waveIn.open[old].closed);

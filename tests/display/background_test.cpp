@@ -454,7 +454,7 @@ TEST_F(BackgroundTest, TypedNameOfAMissingFileFallsBackThroughTheChooser) {
   InstallDefaultPicture();
   const QString typed = SettingsDir() + "/holiday.bmp";
   ui.fileAnswers = {typed};
-  Form2->Button4Click();
+  Form2->Model().Button4Click();
   ASSERT_EQ(ui.events.size(), 2u);
   EXPECT_EQ(ui.events[0].kind, Event::File);
   EXPECT_EQ(ui.events[1], PictureErrorBox());

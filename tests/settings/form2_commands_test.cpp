@@ -133,8 +133,8 @@ TEST_F(Form2Commands, EnterClosesWithOkOnlyFromSizeAndTitleBoxes) {
 }
 
 TEST_F(Form2Commands, PositionArrowsAccelerateUntilTheTimerEnds) {
-  Form2->Timer2Timer();  // the tick after creation: steps 1, timer stopped
-  EXPECT_FALSE(Form2->Timer2->isActive());
+  Form2->Model().Timer2Timer();  // the tick after creation: steps 1, timer stopped
+  EXPECT_FALSE(Form2->Model().Timer2.Enabled());
   QToolButton* up = Arrow(Form2->UpDownHpos, true);
   std::vector<int> seen;
   for (int i = 0; i < 3; ++i) {
@@ -142,14 +142,14 @@ TEST_F(Form2Commands, PositionArrowsAccelerateUntilTheTimerEnds) {
     seen.push_back(MeterSettings.Hpos);
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 11, 21}));
-  EXPECT_TRUE(Form2->Timer2->isActive());
-  Form2->Timer2Timer();  // the timer's tick ends the burst
+  EXPECT_TRUE(Form2->Model().Timer2.Enabled());
+  Form2->Model().Timer2Timer();  // the timer's tick ends the burst
   Click(up);
   EXPECT_EQ(MeterSettings.Hpos, 22);
   EXPECT_EQ(Form2->editHpos->text(), QStringLiteral("22"));
 
   // Vertical the same, downwards; the size arrows always step by 1.
-  Form2->Timer2Timer();
+  Form2->Model().Timer2Timer();
   QToolButton* down = Arrow(Form2->UpDownVpos, false);
   Click(down);
   Click(down);
@@ -173,7 +173,7 @@ TEST_F(Form2Commands, ArrowsKeepTheRangeAndTakeATypedNumber) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    Form2->Timer2Timer();
+    Form2->Model().Timer2Timer();
     c.upDown->Buddy()->setText(QString::fromLatin1(c.typed));
     Click(Arrow(c.upDown, c.up));
     EXPECT_EQ(c.upDown->Position(), c.position);

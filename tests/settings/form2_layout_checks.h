@@ -100,7 +100,7 @@ inline void CheckWindow(TForm2* form) {
                         Qt::WindowContextHelpButtonHint));
   EXPECT_EQ(form->font().family(), Expected(QStringLiteral("MS Sans Serif")));
   EXPECT_EQ(form->font().pixelSize(), 11);
-  EXPECT_EQ(form->Timer2->interval(), 150);
+  EXPECT_EQ(form->Model().Timer2.Interval(), 150);
 
   const QStringList hints = {"Button1", "Save Settings", "Button2", "Close Program.",
                              "CheckBox1", "Remove Windows Borders", "Label2",

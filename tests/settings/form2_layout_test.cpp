@@ -43,7 +43,7 @@ TEST_F(Form2Layout, InitialState) {
   EXPECT_FALSE(form.RadioButton1->isChecked());
   EXPECT_EQ(form.Abar->Color(), 0x0000FFu);  // red
   EXPECT_EQ(form.Bbar->Color(), 0x00FF00u);  // lime
-  EXPECT_TRUE(form.Timer2->isActive());
+  EXPECT_TRUE(form.Model().Timer2.Enabled());
   const struct {
     TUpDown* upDown;
     int min, max, position;

@@ -52,7 +52,7 @@ TEST_F(MouseCommands, RightClickEditOkSaves) {
     EXPECT_EQ(Form2->ComboBox1->currentIndex(), 1);
     Retype(Form2->Edit1, QStringLiteral("-6"));
     Retype(Form2->Edit3, QStringLiteral("150"));
-    Form2->Timer2Timer();
+    Form2->Model().Timer2Timer();
     Click(Arrow(Form2->UpDownHpos, true));
     Click(Arrow(Form2->UpDownHpos, true));
     Click(Form2->RadioButton1);
@@ -87,7 +87,7 @@ TEST_F(MouseCommands, CloseBoxUndoesOnlyTheCalibration) {
   int result = -1;
   ASSERT_TRUE(RightClickAndRun([&] {
     Retype(Form2->Edit1, QStringLiteral("-9"));
-    Form2->Timer2Timer();
+    Form2->Model().Timer2Timer();
     Click(Arrow(Form2->UpDownHpos, true));
     Click(Arrow(Form2->UpDownMeterSize, true));
     Click(Form2->Button4);

@@ -37,6 +37,9 @@ class Form1View {
   // The window's client area; the program's own resizing, which never
   // raises FormCanResize.
   virtual void SetClientSize(int width, int height) = 0;
+  // The picture control's size: Image1's bitmap, from the client area's
+  // top-left corner.
+  virtual void SetPictureSize(int width, int height) = 0;
 };
 
 // The display bitmap: the window's client area from its top-left corner.

@@ -30,6 +30,10 @@ class PictureDecoder {
   // platform's readers make of it. Nothing when it is no picture within the
   // limits.
   virtual std::optional<Bitmap32> LoadPicture(const std::u16string& file) = 0;
+  // `picture` stretched to `width` x `height`, opaque; nothing for an empty
+  // picture or size. This one picks the nearest pixel; a front end with a
+  // smoother scaler of its own overrides it.
+  virtual std::optional<Bitmap32> Stretch(const Bitmap32& picture, int width, int height);
 };
 
 }  // namespace voxa

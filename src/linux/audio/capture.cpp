@@ -52,6 +52,8 @@ CaptureObjects& Objects() {
 }  // namespace
 
 voxa::Capture& TheCapture() { return Objects().capture; }
+const voxa::SettingsFile& TheSettingsFile() { return Objects().file; }
+const voxa::SettingsPaths& TheSettingsPaths() { return Objects().paths; }
 
 voxa::Capture& CaptureWithCurrentPaths() {
   // The paths are settled at start-up, after the first use.

@@ -13,6 +13,9 @@ inline WaveHandle CaptureDevice() { return TheCapture().Device(); }
 // The same, after taking the settings paths as start-up left them: for what
 // may write the settings file.
 voxa::Capture& CaptureWithCurrentPaths();
+// The settings file the capture writes, and its paths as start-up left them.
+const voxa::SettingsFile& TheSettingsFile();
+const voxa::SettingsPaths& TheSettingsPaths();
 
 // Bytes in one capture block: 1452 stereo frames of 16-bit samples.
 using voxa::kBlockBytes;

@@ -1,7 +1,7 @@
 #pragma once
-// The setup dialog. Its layout is in form2_layout.cpp, its command handlers in
-// form2_commands.cpp, the settings lock in settings_lock.cpp; the device change
-// on closing lives with the capture in audio/device_change.cpp.
+// The setup dialog's window: Qt widgets built from the core's layout table
+// (form2_layout.cpp) and bound both ways to the core's model of the dialog
+// (form2_binding.cpp), which holds its handlers.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,26 +16,19 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/user_interface.h"
+#include <memory>
+
+#include "core/forms/form2.h"
 
 class QToolButton;
 
 // Where the user reaches the maker: shown in the about box and opened by a
 // double click on it.
-inline const QString kContactEmail = QStringLiteral("meter@corvane.example");
-inline const QString kMakerWebPage = QStringLiteral("https://www.corvane.example/PC/meter.html");
-
-// Platform colour 0x00BBGGRR, as the swatches hold it, from and to the bar
-// colours 0xAARRGGBB. Coming back, a colour is always fully opaque.
-constexpr uint32_t PanelColorFromArgb(uint32_t argb) {
-  return (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16;
-}
-constexpr uint32_t ArgbFromPanelColor(uint32_t panel) {
-  return 0xFF000000u | (panel & 0xFF) << 16 | (panel & 0xFF00) | (panel >> 16 & 0xFF);
-}
+inline const QString kContactEmail = QString::fromUtf16(voxa::kContactEmail);
+inline const QString kMakerWebPage = QString::fromUtf16(voxa::kMakerWebPage);
 
 // A panel; as a colour swatch it holds a platform colour 0x00BBGGRR and
-// reports clicks.
+// reports clicks and changes of its colour.
 class TPanel : public QFrame {
   Q_OBJECT
  public:
@@ -45,6 +38,7 @@ class TPanel : public QFrame {
 
  Q_SIGNALS:
   void Clicked();
+  void ColorChanged(uint32_t color);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -94,42 +88,41 @@ class TComboBox : public QComboBox {
   QRect TextRect() const;
 };
 
-// An up-down bound to a buddy edit box: range, position and step; a click on
-// either arrow moves the position by the step within the range, shows it in
-// the buddy, then reports the click.
+// The two arrows of an up-down; range, position and step are its model's,
+// which a click on either arrow steps and which writes the buddy box.
 class TUpDown : public QWidget {
   Q_OBJECT
  public:
-  TUpDown(QWidget* parent, QLineEdit* buddy, int min, int max, int position);
-  int Min() const { return min_; }
-  int Max() const { return max_; }
-  // A whole number typed into the buddy within the range becomes the position
-  // when the position is read.
-  int Position();
-  void SetPosition(int position);
-  int Increment() const { return increment_; }
-  void SetIncrement(int increment) { increment_ = increment; }
+  TUpDown(QWidget* parent, QLineEdit* buddy, voxa::TUpDown& model);
+  int Min() const { return model_.Min(); }
+  int Max() const { return model_.Max(); }
+  int Position() { return model_.Position(); }
+  void SetPosition(int position) { model_.SetPosition(position); }
+  int Increment() const { return model_.Increment(); }
   QLineEdit* Buddy() const { return buddy_; }
   // A click on the up (true) or down (false) arrow.
   void ClickArrow(bool up);
-
- Q_SIGNALS:
-  void Click();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   QLineEdit* buddy_;
+  voxa::TUpDown& model_;
   QToolButton* up_;
   QToolButton* down_;
-  int min_, max_, position_, increment_ = 1;
 };
 
-class TForm2 : public QDialog {
+class LinuxMeterWindow;
+
+class TForm2 : public QDialog, public voxa::Form2View {
   Q_OBJECT
  public:
   TForm2();
+  ~TForm2() override;
+
+  // The dialog's model, which holds its handlers.
+  voxa::TForm2& Model() { return *model_; }
 
   // Top level
   TPanel* Panel1;
@@ -144,8 +137,6 @@ class TForm2 : public QDialog {
   QCheckBox* CheckBox2;
   QPushButton* Button3;
   QLabel* Label19;
-  QTimer* Timer2;
-  FileDialogRequest OpenDialog1;  // the file dialog's filter, folder and extension
   // Panel1: about box
   QLabel* Image1;
   QLabel* Label1;
@@ -192,61 +183,32 @@ class TForm2 : public QDialog {
   QRadioButton* RadioButton2;
   QLabel* Label16;
 
-  // form2_commands.cpp
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
-  void Edit3KeyUp(int key);
-  void Edit4KeyUp(int key);
-  void Label2DblClick();
-  void Label3DblClick();
-  void AbarClick();
-  void BbarClick();
-  void blendedClick();
-  void CheckBox1Click();
-  void CheckBox3Click();
-  void RadioButton1Click();
-  void RadioButton2Click();
-  void UpDownHposClick();
-  void UpDownVposClick();
-  void UpDownMeterSizeClick();
-  void Timer2Timer();
-  // Key filters: return false to discard the character.
-  bool Edit1KeyPress(QChar key);
-  bool Edit2KeyPress(QChar key);
-  bool Edit3KeyPress(QChar key);
-  void Edit4Change();
-  // settings_lock.cpp
-  void LockSetMouseUp();
-  // audio/device_change.cpp: applies the device chosen in ComboBox1
-  void FormClose();
-
-  // The calibration box as the buffer handler last read it.
-  struct CalibrationReading {
-    bool primed = false;
-    QString text;
-    QLocale locale;
-    std::optional<double> cal;
-    QString label;
-  };
-  CalibrationReading LastCalibration;
-
   // The colour of an edit box (normal window colour or red).
   static void SetBoxColor(QLineEdit* box, bool red);
   static bool BoxIsRed(const QLineEdit* box);
+
+  // Form2View
+  void ShowModal() override;
+  void EndModal(voxa::ModalResult result) override;
+  bool Visible() const override { return isVisible(); }
 
   void setVisible(bool visible) override;
   void done(int result) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // Set while "Exit Program" ends the dialog: that way out skips FormClose.
-  bool endingProgram_ = false;
+  void Build();
+  void Bind();
+  // The widget of each control, copied from its model after every change.
+  void Refresh(QWidget* widget, voxa::TControl& control);
+
+  std::unique_ptr<LinuxMeterWindow> meter_;
+  std::unique_ptr<voxa::TForm2> model_;
+  // Set while the model ends the modal run: done() then only hides.
+  bool ending_ = false;
 };
 
 extern TForm2* Form2;

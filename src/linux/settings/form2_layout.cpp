@@ -1,5 +1,5 @@
-// The setup dialog's window and controls: places, texts, fonts, tab order and
-// the wiring of every control event to its handler.
+// The setup dialog's window and controls: places, texts, fonts and tab order
+// from the core's layout table.
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -17,8 +17,6 @@
 
 #include "core/forms/form2_layout.h"
 #include "platform/core_bridge.h"
-
-TForm2* Form2 = nullptr;
 
 namespace {
 
@@ -121,11 +119,13 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent) {
 }
 
 void TPanel::SetColor(uint32_t color) {
+  if (color == color_ && autoFillBackground()) return;
   color_ = color;
   QPalette p = palette();
   p.setColor(QPalette::Window, QColor(color & 0xFF, color >> 8 & 0xFF, color >> 16 & 0xFF));
   setPalette(p);
   setAutoFillBackground(true);
+  Q_EMIT ColorChanged(color);
 }
 
 void TPanel::mousePressEvent(QMouseEvent* event) {
@@ -225,8 +225,8 @@ void TLabel::paintEvent(QPaintEvent* event) {
   QLabel::paintEvent(event);
 }
 
-TUpDown::TUpDown(QWidget* parent, QLineEdit* buddy, int min, int max, int position)
-    : QWidget(parent), buddy_(buddy), min_(min), max_(max), position_(position) {
+TUpDown::TUpDown(QWidget* parent, QLineEdit* buddy, voxa::TUpDown& model)
+    : QWidget(parent), buddy_(buddy), model_(model) {
   up_ = new QToolButton(this);
   down_ = new QToolButton(this);
   up_->setArrowType(Qt::UpArrow);
@@ -238,25 +238,11 @@ TUpDown::TUpDown(QWidget* parent, QLineEdit* buddy, int min, int max, int positi
   }
   connect(up_, &QToolButton::clicked, this, [this] { ClickArrow(true); });
   connect(down_, &QToolButton::clicked, this, [this] { ClickArrow(false); });
-  SetPosition(position);
-}
-
-int TUpDown::Position() {
-  bool ok = false;
-  const int typed = buddy_->text().trimmed().toInt(&ok);
-  if (ok && typed >= min_ && typed <= max_) position_ = typed;
-  return position_;
-}
-
-void TUpDown::SetPosition(int position) {
-  position_ = std::clamp(position, min_, max_);
-  buddy_->setText(QString::number(position_));
 }
 
 void TUpDown::ClickArrow(bool up) {
-  const int from = Position();
-  SetPosition(up ? from + increment_ : from - increment_);
-  Q_EMIT Click();
+  // The position's handler may raise the program's errors.
+  Translating([&] { model_.ClickArrow(up); });
 }
 
 void TUpDown::resizeEvent(QResizeEvent*) {
@@ -275,7 +261,7 @@ void TForm2::SetBoxColor(QLineEdit* box, bool red) {
 
 bool TForm2::BoxIsRed(const QLineEdit* box) { return box->property("red").toBool(); }
 
-TForm2::TForm2() : QDialog(nullptr) {
+void TForm2::Build() {
   const voxa::FormLayout& layout = voxa::Form2Layout();
   setObjectName(Q(layout.name));
   setWindowTitle(Q(layout.caption));
@@ -304,9 +290,6 @@ TForm2::TForm2() : QDialog(nullptr) {
   CheckBox2 = MakeCheckBox(this, "CheckBox2");
   Button3 = MakeButton(this, "Button3");
   Label19 = MakeLabel(this, "Label19");
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName(QStringLiteral("Timer2"));
-  Timer2->setInterval(150);
 
   // Panel1: about box
   Image1 = Place(new QLabel(Panel1), "Image1");
@@ -314,7 +297,6 @@ TForm2::TForm2() : QDialog(nullptr) {
   Image1->setPixmap(QPixmap::fromImage(AboutPicture()));
   Label1 = MakeLabel(Panel1, "Label1");
   Label3 = MakeLabel(Panel1, "Label3");
-  Label3->setText(kContactEmail);
 
   // Panel2: calibration
   Edit1 = MakeEdit(Panel2, "Edit1");
@@ -331,9 +313,7 @@ TForm2::TForm2() : QDialog(nullptr) {
   // Panel3: bar colours
   blended = MakeCheckBox(Panel3, "blended");
   Abar = MakePanel(Panel3, "Abar");
-  Abar->SetColor(0x0000FF);
   Bbar = MakePanel(Panel3, "Bbar");
-  Bbar->SetColor(0x00FF00);
   CheckBox3 = MakeCheckBox(Panel3, "CheckBox3");
   Label4 = MakeLabel(Panel3, "Label4");
   Label8 = MakeLabel(Panel3, "Label8");
@@ -346,9 +326,9 @@ TForm2::TForm2() : QDialog(nullptr) {
   editHpos = MakeEdit(Panel4, "editHpos");
   EditVpos = MakeEdit(Panel4, "EditVpos");
   EditSize = MakeEdit(Panel4, "EditSize");
-  UpDownHpos = Place(new TUpDown(Panel4, editHpos, -1000, 1000, 0), "UpDownHpos");
-  UpDownMeterSize = Place(new TUpDown(Panel4, EditSize, 20, 200, 100), "UpDownMeterSize");
-  UpDownVpos = Place(new TUpDown(Panel4, EditVpos, -1000, 1000, 0), "UpDownVpos");
+  UpDownHpos = Place(new TUpDown(Panel4, editHpos, model_->UpDownHpos), "UpDownHpos");
+  UpDownMeterSize = Place(new TUpDown(Panel4, EditSize, model_->UpDownMeterSize), "UpDownMeterSize");
+  UpDownVpos = Place(new TUpDown(Panel4, EditVpos, model_->UpDownVpos), "UpDownVpos");
   Label18 = MakeLabel(Panel4, "Label18");
   Label2 = MakeLabel(Panel4, "Label2");
   Label21 = MakeLabel(Panel4, "Label21");
@@ -361,7 +341,6 @@ TForm2::TForm2() : QDialog(nullptr) {
   Edit4 = MakeEdit(Panel5, "Edit4");
   RadioButton1 = Place(new QRadioButton(Panel5), "RadioButton1");
   RadioButton2 = Place(new QRadioButton(Panel5), "RadioButton2");
-  RadioButton2->setChecked(true);
   Label16 = MakeLabel(Panel5, "Label16");
 
   // Place, text, font, visibility and hint of every control from the one
@@ -379,37 +358,6 @@ TForm2::TForm2() : QDialog(nullptr) {
   UpDownVpos->setFocusPolicy(Qt::NoFocus);
   UpDownMeterSize->setFocusPolicy(Qt::NoFocus);
 
-  // Events and handlers
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-  connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-  // Check boxes report every change of their mark, also one made by the
-  // program, as the dialog's fill step relies on.
-  connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
-  connect(CheckBox3, &QCheckBox::toggled, this, [this] { CheckBox3Click(); });
-  connect(blended, &QCheckBox::toggled, this, [this] { blendedClick(); });
-  // A radio button reports only becoming checked.
-  connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) RadioButton1Click();
-  });
-  connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) RadioButton2Click();
-  });
-  connect(Abar, &TPanel::Clicked, this, [this] { AbarClick(); });
-  connect(Bbar, &TPanel::Clicked, this, [this] { BbarClick(); });
-  connect(UpDownHpos, &TUpDown::Click, this, [this] { UpDownHposClick(); });
-  connect(UpDownVpos, &TUpDown::Click, this, [this] { UpDownVposClick(); });
-  connect(UpDownMeterSize, &TUpDown::Click, this, [this] { UpDownMeterSizeClick(); });
-  connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
-  connect(Edit4, &QLineEdit::textChanged, this, [this] { Edit4Change(); });
-  for (QObject* watched : std::initializer_list<QObject*>{Edit1, Edit2, Edit3, Edit4, Label2,
-                                                          Label3, LockSet})
-    watched->installEventFilter(this);
-
-  for (QLabel* label : findChildren<QLabel*>())
-    if (auto* fitting = dynamic_cast<TLabel*>(label)) fitting->Fit();
-  Timer2->start();
 }
 
 void TForm2::setVisible(bool visible) {

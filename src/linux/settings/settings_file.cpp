@@ -29,7 +29,7 @@ void SaveSettings() {
   const voxa::SettingsPaths paths = Paths();
   Translating([&] {
     voxa::SettingsFile(Files(), CoreUI(), CoreWindows(), paths)
-        .Save(MeterSettings, Form2->LockSet->isChecked(), WindowCorner());
+        .Save(MeterSettings, Form2->Model().LockSet.Checked(), WindowCorner());
   });
 }
 

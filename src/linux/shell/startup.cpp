@@ -81,8 +81,8 @@ void TForm1::FormCreate(const QStringList& arguments) {
 }
 
 void TForm1::FormActivate() {
-  Form2->Edit1->setText(Q(MeterSettings.CalText));
-  Form2->Edit2->setText(Q(MeterSettings.DecayText));
+  Form2->Model().Edit1.SetText(MeterSettings.CalText);
+  Form2->Model().Edit2.SetText(MeterSettings.DecayText);
 }
 
 void TForm1::FormCloseQuery(bool& canClose) { canClose = true; }
@@ -90,7 +90,7 @@ void TForm1::FormCloseQuery(bool& canClose) { canClose = true; }
 void TForm1::FormClose() { SaveSettingsOnExit(); }
 
 void TForm1::FormKeyUp(int key) {
-  if (key == Qt::Key_F1) Form2->Button3Click();
+  if (key == Qt::Key_F1) Form2->Model().Button3Click();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
