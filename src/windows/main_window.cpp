@@ -31,9 +31,6 @@ bool MainWindow::Handle(unsigned message, uintptr_t wParam, intptr_t lParam, int
   result = 0;
   if (onMessage && onMessage(message, wParam, lParam, result)) return true;
   switch (message) {
-    case WM_ERASEBKGND:
-      result = 1;  // the picture covers the whole client area
-      return true;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:

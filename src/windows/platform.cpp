@@ -351,4 +351,23 @@ std::optional<voxa::Bitmap32> PictureDecoderAdapter::LoadPicture(const std::u16s
   return picture ? ToBitmap(*picture) : std::nullopt;
 }
 
+std::optional<voxa::Bitmap32> PictureDecoderAdapter::Stretch(const voxa::Bitmap32& picture,
+                                                              int width, int height) {
+  if (picture.Empty() || width <= 0 || height <= 0) return std::nullopt;
+  DibSurface from, to;
+  if (!from.SetSize(picture.Width(), picture.Height()) || !to.SetSize(width, height))
+    return std::nullopt;
+  from.CopyFrom(picture.Pixels().data(), picture.Width(), picture.Height(), picture.Width(),
+                {0, 0, picture.Width(), picture.Height()});
+  if (!from.StretchTo(to)) return std::nullopt;
+  voxa::Bitmap32 stretched(width, height);
+  if (stretched.Empty()) return std::nullopt;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = to.Row(y);
+    uint32_t* out = stretched.Row(y);
+    for (int x = 0; x < width; ++x) out[x] = row[x] | 0xFF000000u;
+  }
+  return stretched;
+}
+
 }  // namespace win

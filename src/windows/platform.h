@@ -114,6 +114,10 @@ class PictureDecoderAdapter : public voxa::PictureDecoder {
   std::u16string ResolveFile(const std::u16string& path) override;
   std::optional<voxa::Bitmap32> LoadJpeg(const std::u16string& file) override;
   std::optional<voxa::Bitmap32> LoadPicture(const std::u16string& file) override;
+  // GDI's StretchBlt, dropping the rows and columns it does not need, as a
+  // stretched picture is drawn on Windows.
+  std::optional<voxa::Bitmap32> Stretch(const voxa::Bitmap32& picture, int width,
+                                        int height) override;
 };
 
 }  // namespace win

@@ -324,3 +324,25 @@ TEST(PictureDecoderAdapter, ReadsWindowsBitmapsWithTheCoresReader) {
   EXPECT_FALSE(pictures.LoadPicture(ToU16(path)));
   DeleteFileW(path.c_str());
 }
+
+TEST(PictureDecoderAdapter, StretchesWithGdiRepeatingAndDroppingPixels) {
+  PictureDecoderAdapter pictures;
+  voxa::Bitmap32 picture(2, 2);
+  picture.FillRect(0, 0, 1, 1, 0xFFFF0000u);
+  picture.FillRect(1, 0, 2, 1, 0xFF00FF00u);
+  picture.FillRect(0, 1, 1, 2, 0xFF0000FFu);
+  picture.FillRect(1, 1, 2, 2, 0x00FFFFFFu);  // comes back opaque
+  const auto doubled = pictures.Stretch(picture, 4, 4);
+  ASSERT_TRUE(doubled);
+  const uint32_t expected[4][4] = {{0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00},
+                                   {0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00},
+                                   {0xFF0000FF, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFFFF},
+                                   {0xFF0000FF, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFFFF}};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(doubled->Pixel(x, y), expected[y][x]) << x << "," << y;
+  const auto halved = pictures.Stretch(*doubled, 2, 1);
+  ASSERT_TRUE(halved);
+  EXPECT_EQ(halved->Width(), 2);
+  EXPECT_EQ(pictures.Stretch(picture, 0, 4), std::nullopt);
+  EXPECT_EQ(pictures.Stretch(voxa::Bitmap32(), 4, 4), std::nullopt);
+}

@@ -8,7 +8,9 @@
 set -uo pipefail
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# WINE_MORE_OVERRIDES: further DLL overrides of one test (a test without
+# sound drivers, for one).
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=${WINE_MORE_OVERRIDES:+;$WINE_MORE_OVERRIDES}"
 
 case "${1:-}" in
   --make-prefix)
