@@ -118,6 +118,11 @@ class TForm1 : public MeterWindow, public BlockSteps {
   bool canResizeAttached = true;
 
  private:
+  // Makes the settings folder with the preset pictures when it is missing.
+  void CreateSettingsFolder(const std::u16string& commonFolder);
+  // Image1's size, told to the view.
+  void SetPictureSize(int width, int height);
+
   UserInterface& ui_;
   WindowSystem& windows_;
   FileSystem& files_;
