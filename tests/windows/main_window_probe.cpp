@@ -4,6 +4,8 @@
 // announced in STATUS and awaited in GO:
 //   1 "shown CX CY"  the client area's screen corner
 //   2 "area"         one changed area shown, nothing else
+// With --frame alone it prints how far the framed main window's client area
+// lies from its outer corner: "frame DX DY".
 #include <cstdio>
 #include <string>
 
@@ -47,6 +49,15 @@ void Pause(ULONGLONG ms) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wstring(argv[1]) == L"--frame") {
+    MainWindow framed(L"Voxa frame probe");
+    RECT outer;
+    GetWindowRect(framed.Handle(), &outer);
+    POINT client{0, 0};
+    ClientToScreen(framed.Handle(), &client);
+    printf("frame %ld %ld\n", client.x - outer.left, client.y - outer.top);
+    return 0;
+  }
   if (argc < 3) return 2;
   status = argv[1];
   go = argv[2];

@@ -7,16 +7,22 @@
 #            in the order of the first save
 #   glue     sitting on another wine window by title, offsets 10 and -20
 #   nodevice no sound input: the box, and exit code 0 once it is closed
-#   voxa_live_wintest.sh PREFIX VOXA.exe HELPER.exe CHECK   (WINE_RUN: wine-run.sh)
-# HELPER.exe --other-window TITLE X Y shows another program's window.
+#   voxa_live_wintest.sh PREFIX VOXA.exe HELPER.exe PROBE.exe CHECK   (WINE_RUN: wine-run.sh)
+# HELPER.exe --other-window TITLE X Y shows another program's window;
+# PROBE.exe --frame tells where the client area of a framed main window lies
+# from its outer corner. Places are checked as the program sets them, in the
+# system's coordinates: under wine the window manager draws a frame of its
+# own, thinner than the system's, around the same client area.
 set -uo pipefail
-prefix="$1"; voxa="$2"; helper="$3"; check="$4"
+prefix="$1"; voxa="$(realpath "$2")"; helper="$3"; probe="$4"; check="$5"
 settings="$prefix/drive_c/ProgramData/Fernhollow/Corvane"
 ini="$settings/voxa.ini"
 work="$(mktemp -d)"
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  # The wine processes first (children of the runners started here): they
+  # hold the test's output open.
+  for p in "${pids[@]}"; do pkill -P "$p" 2>/dev/null; kill "$p" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -38,26 +44,25 @@ until_true() {  # until_true SECONDS COMMAND...: retries every 0.2 s
 
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 await_window() {  # await_window TITLE → X window id, waiting up to 30 s
-  local id=""
-  until_true 30 eval 'id=$(window_named "$1"); [ -n "$id" ]' || return 1
+  local title="$1" id=""
+  until_true 30 eval 'id=$(window_named "$title"); [ -n "$id" ]' || return 1
   echo "$id"
 }
 
-# Outer corner as the window manager places it, frame included.
-outer_corner() {
-  local info x y left top
-  info=$(xwininfo -id "$1" 2>/dev/null) || return 1
-  x=$(sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
-  y=$(sed -n 's/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
-  read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null |
-    sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
-  echo "$((x - ${left:-0})) $((y - ${top:-0}))"
-}
 client_corner() {
   local info
   info=$(xwininfo -id "$1" 2>/dev/null) || return 1
   echo "$(sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p' <<<"$info")" \
        "$(sed -n 's/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p' <<<"$info")"
+}
+
+# The framed main window's outer corner in the system's coordinates.
+read -r _ frame_dx frame_dy < <("$WINE_RUN" "$prefix" "$probe" --frame | tr -d '\r')
+[ -n "${frame_dy:-}" ] || { echo "FAIL: no frame offsets from the probe"; exit 1; }
+outer_corner() {
+  local x y
+  read -r x y < <(client_corner "$1") || return 1
+  echo "$((x - frame_dx)) $((y - frame_dy))"
 }
 
 start_voxa() {  # start_voxa [ARGS...]: runs the program from its build folder
@@ -67,11 +72,13 @@ start_voxa() {  # start_voxa [ARGS...]: runs the program from its build folder
 }
 
 close_voxa() {  # close_voxa WINDOW: the close request, then the exit code
-  xdotool windowclose "$1" 2>/dev/null || xdotool windowactivate --sync "$1" key alt+F4
+  # The window manager's close request, repeated while the program runs on,
+  # as a user clicks the close box again.
   local end=$((SECONDS + 30))
   while kill -0 "$voxa_pid" 2>/dev/null; do
     [ $SECONDS -ge $end ] && { fail "the program did not end after the close request"; return 1; }
-    sleep 0.2
+    wmctrl -i -c "$1" 2>/dev/null
+    sleep 1
   done
   wait "$voxa_pid"
 }
@@ -84,7 +91,7 @@ columns() {
   import -window root "$work/shot.png" 2>/dev/null || return 1
   convert "$work/shot.png" -crop "200x290+$((cx + 156))+$((cy + 111))" +repage -depth 8 txt:- |
     awk -F'[,:() ]+' '
-      NR > 1 { red[$1 "," $2] = $4 }
+      NR > 1 { red[$1 "," $2] = $3 }
       END {
         split("98 34 162", xs, " ")
         out = ""
@@ -148,7 +155,7 @@ case "$check" in
     xdotool mousemove $((dx + 461 + 36)) $((dy + 335 + 16)) click 1
     until_true 15 eval '[ -z "$(window_named "Corvane Meter Setup")" ]' || fail "the dialog stayed open after OK"
     until_true 10 test -s "$ini" || fail "no settings file after OK"
-    keys=$(tr -d '\r' < "$ini" | sed -n 's/^\([^[=][^=]*\)=.*/\1/p' | tr '\n' ' ')
+    keys=$(tr -d '\r' < "$ini" | grep -v '^\[' | grep '=' | cut -d= -f1 | tr '\n' ' ')
     expected="Device Name Device Short Name cal decay amber borderless ontop Stereo TopColor BaseColor Blend password Locked left top size Blocks Vertical Graphic Hpos Vpos MeterSize "
     [ "$keys" = "$expected" ] || fail "settings file keys: '$keys', expected '$expected'"
     grep -q '^\[Input\]' "$ini" && grep -q '^\[Form\]' "$ini" || fail "sections missing: $(cat "$ini")"
@@ -158,8 +165,10 @@ case "$check" in
     "$WINE_RUN" "$prefix" "$helper" --other-window "Voxa Glue Target" 300 250 &
     pids+=($!)
     target=$(await_window "Voxa Glue Target") || { fail "no target window"; exit 1; }
-    until_true 15 eval '[ "$(outer_corner "$target")" = "300 250" ]' ||
-      fail "target at $(outer_corner "$target"), asked for 300 250"
+    # A popup with a one-pixel border of its own: its X window is its outer
+    # rectangle.
+    until_true 15 eval '[ "$(client_corner "$target")" = "300 250" ]' ||
+      fail "target at $(client_corner "$target"), asked for 300 250"
     start_voxa "Voxa Glue Target" 10 -20
     meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
     until_true 15 eval '[ "$(outer_corner "$meter")" = "310 230" ]' ||
