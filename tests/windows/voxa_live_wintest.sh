@@ -154,7 +154,9 @@ case "$check" in
     read -r dx dy < <(client_corner "$dialog")
     xdotool mousemove $((dx + 461 + 36)) $((dy + 335 + 16)) click 1
     until_true 15 eval '[ -z "$(window_named "Corvane Meter Setup")" ]' || fail "the dialog stayed open after OK"
-    until_true 10 test -s "$ini" || fail "no settings file after OK"
+    # Each value goes to the file as it is written: the save is over once
+    # its last one is there.
+    until_true 10 grep -q '^MeterSize=' "$ini" || fail "no complete settings file after OK"
     keys=$(tr -d '\r' < "$ini" | grep -v '^\[' | grep '=' | cut -d= -f1 | tr '\n' ' ')
     expected="Device Name Device Short Name cal decay amber borderless ontop Stereo TopColor BaseColor Blend password Locked left top size Blocks Vertical Graphic Hpos Vpos MeterSize "
     [ "$keys" = "$expected" ] || fail "settings file keys: '$keys', expected '$expected'"
