@@ -9,6 +9,7 @@
 
 #include "core/base/text.h"
 #include "core/display/picture_geometry.h"
+#include "core/display/placement.h"
 #include "core/forms/form1.h"
 #include "core/platform/scripted_file_system.h"
 #include "core/platform/scripted_picture_decoder.h"
@@ -94,6 +95,18 @@ TEST_F(Form1Model, StartUpSettlesThePathsMakesTheFolderAndStartsCapture) {
       << "a framed window's client area is 2 pixels narrower";
   EXPECT_EQ(form.Image1.Bitmap.Pixel(0, 0), 0xFF102030u);
   EXPECT_TRUE(ui.events.empty());
+}
+
+TEST_F(Form1Model, ABorderlessMeterSeesThroughTheKeyColour) {
+  for (const bool borderless : {false, true}) {
+    files.files[ScriptedFileSystem::Normal(u"/home/u/.config/Fernhollow/Corvane//voxa.ini")] =
+        borderless ? "[Form]\nborderless=1\n" : "[Form]\nborderless=0\n";
+    view.log.clear();
+    Start();
+    EXPECT_EQ(windows.seeThrough, borderless);
+    if (borderless) EXPECT_EQ(windows.keyColour, kKeyColour);
+    EXPECT_EQ(view.log.front(), borderless ? "borderless" : "framed");
+  }
 }
 
 TEST_F(Form1Model, NoConfigurationFolderMakesNoFolder) {

@@ -92,6 +92,9 @@ void TForm1::FormKeyUp(int key) {
 
 void TForm1::ApplyFrame() {
   if (view_) view_->SetBorderless(settings_.Borderless);
+  // Without its frame the window shows what lies behind it through the key
+  // colour, which no bar is ever drawn in.
+  windows_.SetSeeThrough(settings_.Borderless, kKeyColour);
 }
 
 void TForm1::UpdateCaption() {
