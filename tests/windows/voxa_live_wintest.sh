@@ -2,6 +2,7 @@
 # The real voxa.exe under wine on the test desktop, read back from the
 # window manager, screenshots and its settings file:
 #   place    the window at its stored place with its caption
+#   seethrough  borderless: the picture's key colour shows the desktop
 #   levels   silence, a quiet and a loud tone as lit segments on the screen
 #   dialog   right click opens the setup dialog, OK writes the settings file
 #            in the order of the first save
@@ -126,6 +127,20 @@ case "$check" in
     meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
     until_true 15 eval '[ "$(outer_corner "$meter")" = "150 90" ]' ||
       fail "window at $(outer_corner "$meter"), stored 150 90"
+    close_voxa "$meter" || fail "exit code $?"
+    ;;
+  seethrough)
+    printf '[Form]\r\nleft=150\r\ntop=90\r\nborderless=1\r\n' > "$ini"
+    start_voxa
+    meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
+    until_true 15 eval '[ "$(client_corner "$meter")" = "150 90" ]' ||
+      fail "borderless window at $(client_corner "$meter"), stored 150 90"
+    sleep 1
+    import -window root "$work/shot.png"
+    pixel() { convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info: | sed -e 's/^srgba\?(//' -e 's/)$//' -e 's/,1$//'; }
+    # The default picture's margin is the key colour; its frame is not.
+    [ "$(pixel 155 95)" = "46,139,87" ] || fail "key colour at 5,5 shows $(pixel 155 95), not the desktop"
+    [ "$(pixel $((150 + 156 + 100)) $((90 + 111 + 5)))" != "46,139,87" ] || fail "the meter's frame is see-through"
     close_voxa "$meter" || fail "exit code $?"
     ;;
   levels)
