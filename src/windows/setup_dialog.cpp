@@ -135,10 +135,15 @@ SetupDialog::SetupDialog(const voxa::FormLayout& layout, HWND owner) : owner_(ow
       // table gives the height the whole control has on the screen.
       SendMessageW(hwnd, CB_SETITEMHEIGHT, WPARAM(-1), row->place.h - 6);
     }
+    // A later label lies above an earlier one it overlaps, as labels are
+    // painted in the order of the table; the tab stops keep their order.
+    if (row->kind == voxa::ControlKind::Label)
+      SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (row->kind != voxa::ControlKind::Panel)
       SetWindowSubclass(hwnd, reinterpret_cast<SUBCLASSPROC>(&SetupDialog::ControlProc), 1,
                         reinterpret_cast<DWORD_PTR>(this));
     controls_.push_back({row, hwnd});
+    if (row->kind == voxa::ControlKind::Label) Fit(controls_.back());
     if (row->hint) {
       TTTOOLINFOW tool{};
       tool.cbSize = sizeof tool;
@@ -204,11 +209,29 @@ HWND SetupDialog::Control(std::u16string_view name) const {
 }
 
 void SetupDialog::SetText(std::u16string_view name, const std::u16string& text) {
-  const auto* c = Find(name);
+  auto* c = Find(name);
   if (!c || Text(name) == text) return;
   ++updating_;
   SetWindowTextW(c->hwnd, FromU16(text).c_str());
   --updating_;
+  if (c->row->kind == voxa::ControlKind::Label) Fit(*c);
+}
+
+// A label grows to show its whole text (the program writes longer texts
+// into some, a path or the version); it never shrinks below its place.
+void SetupDialog::Fit(Item& label) {
+  const std::wstring text = FromU16(Text(label.row->name));
+  HDC dc = GetDC(label.hwnd);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label.hwnd, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(label.hwnd, dc);
+  RECT r;
+  GetWindowRect(label.hwnd, &r);
+  if (size.cx > r.right - r.left)
+    SetWindowPos(label.hwnd, nullptr, 0, 0, size.cx, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::u16string SetupDialog::Text(std::u16string_view name) const {

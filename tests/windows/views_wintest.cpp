@@ -25,6 +25,17 @@ bool RunFor(const std::function<bool()>& done, ULONGLONG ms) {
 
 void Settle() { RunFor([] { return false; }, 300); }
 
+int TextWidth(HWND control) {
+  const std::wstring text = WindowSystem::Caption(control);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
 }  // namespace
 
 TEST(SetupDialog, PutsEveryControlOfTheTableInPlaceWithItsTextFontAndVisibility) {
@@ -48,7 +59,10 @@ TEST(SetupDialog, PutsEveryControlOfTheTableInPlaceWithItsTextFontAndVisibility)
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     EXPECT_EQ(r.left, row.place.x);
     EXPECT_EQ(r.top, row.place.y);
-    EXPECT_EQ(r.right - r.left, row.place.w);
+    // A label grows to its text where the text is wider than its place.
+    EXPECT_EQ(r.right - r.left, row.kind == voxa::ControlKind::Label
+                                    ? std::max(row.place.w, TextWidth(c))
+                                    : row.place.w);
     if (row.kind != voxa::ControlKind::ComboBox) {
       EXPECT_EQ(r.bottom - r.top, row.place.h);
     }
@@ -143,6 +157,13 @@ TEST(SetupDialog, ReportsTheUsersInputByNameAndTakesTheProgramsChanges) {
   EXPECT_EQ(SendMessageW(dialog.Control(u"ComboBox1"), CB_GETCURSEL, 0, 0), 1);
   dialog.SetVisible(u"Edit2", true);
   EXPECT_TRUE(GetWindowLongPtrW(dialog.Control(u"Edit2"), GWL_STYLE) & WS_VISIBLE);
+  // The program's longer text: the label grows to show it whole.
+  const std::u16string path = u"C:\\ProgramData\\Fernhollow\\Corvane\\graphic.bmp";
+  dialog.SetText(u"Label2", path);
+  RECT r;
+  GetWindowRect(dialog.Control(u"Label2"), &r);
+  EXPECT_EQ(r.right - r.left, TextWidth(dialog.Control(u"Label2")));
+  EXPECT_GT(r.right - r.left, 100);
   dialog.SetEnabled(u"Button4", false);
   EXPECT_FALSE(IsWindowEnabled(dialog.Control(u"Button4")));
 }
