@@ -91,13 +91,13 @@ TEST_F(Measurement, CalibrationBoxAndHeadroomLabelFollowTheText) {
   Feed(Block(0, 0));
   EXPECT_FALSE(TForm2::BoxIsRed(Form2->Edit1));
   EXPECT_EQ(Form2->Label14->text(), QStringLiteral("4 dB"));
-  EXPECT_NEAR(LevelDivisor, 6.3096, 1e-4);
+  EXPECT_NEAR(LevelDivisor(), 6.3096, 1e-4);
 
   Form2->Edit1->setText(QStringLiteral("-4x"));
   Feed(Block(0, 0));
   EXPECT_TRUE(TForm2::BoxIsRed(Form2->Edit1));
   EXPECT_EQ(Form2->Label14->text(), QStringLiteral("4 dB")) << "the label keeps its last text";
-  EXPECT_EQ(LevelDivisor, 10.0);
+  EXPECT_EQ(LevelDivisor(), 10.0);
 
   Form2->Edit1->setText(QStringLiteral(" -10 "));
   Feed(Block(0, 0));

@@ -194,7 +194,7 @@ TEST_F(BackgroundTest, BrokenDefaultPictureAloneLeavesAnEmptyWindowThatStillWork
   EXPECT_EQ(Form1->Image1->size(), QSize(0, 0));
   int w = 300, h = 300;
   bool resize = true;
-  Form1->FormCanResize(w, h, resize);
+  Form1->FormCanResize(Form1->height(), w, h, resize);
   DrawMeter(510, 510, 510);
   Form1->FormPaint();
   EXPECT_TRUE(resize);

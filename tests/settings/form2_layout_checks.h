@@ -18,8 +18,21 @@
 
 #include "core/forms/form2_layout.h"
 #include "settings/form2.h"
+#include "shell/form1.h"
 
 namespace form2_layout {
+
+// The main window, whose capture the dialog's model works with, for as long
+// as this lives.
+struct MainWindowForDialog {
+  MainWindowForDialog() { Form1 = new TForm1; }
+  ~MainWindowForDialog() {
+    delete Form1;
+    Form1 = nullptr;
+  }
+  MainWindowForDialog(const MainWindowForDialog&) = delete;
+  MainWindowForDialog& operator=(const MainWindowForDialog&) = delete;
+};
 
 // The Qt class each kind of control of the layout table must be or derive from.
 inline const char* QtKind(voxa::ControlKind kind) {

@@ -14,6 +14,7 @@ namespace {
 TEST(Form2LayoutLive, ShownOnTheDesktop) {
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
     GTEST_SKIP() << "needs an X server (DISPLAY), running on " << qPrintable(QGuiApplication::platformName());
+  form2_layout::MainWindowForDialog mainWindow;
   TForm2 form;
   form.show();
   QElapsedTimer clock;

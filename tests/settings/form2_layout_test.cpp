@@ -8,6 +8,7 @@ namespace {
 
 class Form2Layout : public ::testing::Test {
  protected:
+  form2_layout::MainWindowForDialog mainWindow;
   TForm2 form;
 };
 

@@ -14,51 +14,39 @@
 #include "shell/placement.h"
 #include "shell/startup.h"
 
-namespace {
+double ProgramSteps::ReadCalibration() { return ::ReadCalibration(); }
 
-class ProgramSteps : public voxa::BlockSteps {
- public:
-  double ReadCalibration() override { return ::ReadCalibration(); }
-  void DrawLevels(const voxa::DisplayLevels& levels) override {
-    LevelDivisor = TheCapture().Divisor();
-    Form1->peakL = levels.left;
-    Form1->peakR = levels.right;
-    Form1->peakM = levels.mean;
-    DrawMeter(levels.left, levels.right, levels.mean);
-    NoteFrameShown();
-  }
-  void AttachToTarget() override { AttachToTargetWindow(); }
-};
+void ProgramSteps::DrawLevels(const voxa::DisplayLevels& levels) {
+  Form1->peakL = levels.left;
+  Form1->peakR = levels.right;
+  Form1->peakM = levels.mean;
+  DrawMeter(levels.left, levels.right, levels.mean);
+  NoteFrameShown();
+}
+
+void ProgramSteps::AttachToTarget() { AttachToTargetWindow(); }
+
+namespace {
 
 QObject* MainWindow() { return Form1; }
 
 }  // namespace
 
-namespace {
+CaptureObjects::CaptureObjects()
+    : file(Files(), CoreUI(), CoreWindows(), paths),
+      input(WaveInput, MainWindow),
+      capture(input, CoreUI(), CoreWindows(), file, MeterSettings, LevelTable, steps) {}
 
-struct CaptureObjects {
-  ProgramSteps steps;
-  voxa::SettingsPaths paths;
-  voxa::SettingsFile file{Files(), CoreUI(), CoreWindows(), paths};
-  WaveInputAdapter input{WaveInput, MainWindow};
-  voxa::Capture capture{input, CoreUI(), CoreWindows(), file, MeterSettings, LevelTable, steps};
-};
+double LevelDivisor() { return TheCapture().Divisor(); }
 
-CaptureObjects& Objects() {
-  static CaptureObjects objects;
-  return objects;
-}
-
-}  // namespace
-
-voxa::Capture& TheCapture() { return Objects().capture; }
-const voxa::SettingsFile& TheSettingsFile() { return Objects().file; }
-const voxa::SettingsPaths& TheSettingsPaths() { return Objects().paths; }
+voxa::Capture& TheCapture() { return Form1->captureObjects.capture; }
+const voxa::SettingsFile& TheSettingsFile() { return Form1->captureObjects.file; }
+const voxa::SettingsPaths& TheSettingsPaths() { return Form1->captureObjects.paths; }
 
 voxa::Capture& CaptureWithCurrentPaths() {
   // The paths are settled at start-up, after the first use.
-  Objects().paths = {U(SettingsFolder), U(ExeFolder), U(IniPath), u"/"};
-  return Objects().capture;
+  Form1->captureObjects.paths = {U(SettingsFolder), U(ExeFolder), U(IniPath), u"/"};
+  return Form1->captureObjects.capture;
 }
 
 QStringList InputDeviceNames() {

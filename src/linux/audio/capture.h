@@ -5,9 +5,31 @@
 #include <QStringList>
 
 #include "core/audio/capture.h"
+#include "core/settings/settings_file.h"
 #include "platform/wave_in.h"
+#include "platform/wave_input_adapter.h"
 
-// The program's capture; its device is the one the handler talks to.
+// The capture's steps in this program: the dialog's calibration box, the
+// voice box's drawing and the attachment to the target window.
+class ProgramSteps : public voxa::BlockSteps {
+ public:
+  double ReadCalibration() override;
+  void DrawLevels(const voxa::DisplayLevels& levels) override;
+  void AttachToTarget() override;
+};
+
+// The capture and what it is built from; the main window owns them.
+struct CaptureObjects {
+  CaptureObjects();
+  ProgramSteps steps;
+  voxa::SettingsPaths paths;
+  voxa::SettingsFile file;
+  WaveInputAdapter input;
+  voxa::Capture capture;
+};
+
+// The program's capture (the main window's); its device is the one the
+// handler talks to.
 voxa::Capture& TheCapture();
 inline WaveHandle CaptureDevice() { return TheCapture().Device(); }
 // The same, after taking the settings paths as start-up left them: for what

@@ -4,7 +4,6 @@
 #include "settings/form2.h"
 
 voxa::LevelTable LevelTable;
-double LevelDivisor = 10.0;
 
 void BuildLevelTable() { LevelTable.Build(); }
 

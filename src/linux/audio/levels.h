@@ -16,8 +16,9 @@ using voxa::kMeasuredFrames;
 using voxa::LevelIndex;
 
 extern voxa::LevelTable LevelTable;
-// How far the peaks are scaled down before the lookup; renewed every block.
-extern double LevelDivisor;
+// How far the peaks were scaled down before the lookup in the last block:
+// the capture's.
+double LevelDivisor();
 
 void BuildLevelTable();
 // The display level of a peak magnitude under a divisor.

@@ -25,10 +25,6 @@ namespace {
 
 const QString kPictureErrorCaption = QStringLiteral(" VOXA Meter Error");
 
-// The client height before the resize being handled; FormCanResize works one
-// event behind the user's drag.
-int g_clientHeightBefore = -1;
-
 }  // namespace
 
 void LoadBackground(const QString& path) {
@@ -123,13 +119,13 @@ void UseDefaultBackground(const QString& failedPath) {
   UI().EndProcess();
 }
 
-void TForm1::FormCanResize(int&, int&, bool&) {
+void TForm1::FormCanResize(int clientHeightBefore, int&, int&, bool&) {
   if (MeterSettings.Borderless) return;
   // A picture that failed to load leaves no height to keep the aspect by.
   if (ImageHeight <= 0) return;
   TBitmap32& bitmap = Image1->Bitmap();
   const voxa::DraggedSize dragged = voxa::SizeAfterDrag(
-      bitmap.Height(), g_clientHeightBefore >= 0 ? g_clientHeightBefore : height(), ImageWidth, ImageHeight);
+      bitmap.Height(), clientHeightBefore, ImageWidth, ImageHeight);
   MeterSettings.WindowSizePercent = dragged.percent;
   bitmap.SetSize(dragged.width, dragged.height);
   Image1->resize(bitmap.Width(), bitmap.Height());
@@ -154,7 +150,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   int newWidth = event->size().width();
   int newHeight = event->size().height();
   bool resize = true;
-  g_clientHeightBefore = event->oldSize().height();
-  FormCanResize(newWidth, newHeight, resize);
-  g_clientHeightBefore = -1;
+  // The resize handler works one event behind the user's drag: from the
+  // client height before it.
+  FormCanResize(event->oldSize().height(), newWidth, newHeight, resize);
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "audio/capture.h"
 #include "core/display/meter_drawing.h"
 #include "platform/wave_in.h"
 
@@ -34,8 +35,9 @@ class TForm1 : public QWidget {
   void MMWimData(WaveHandle device, WaveHeader* header);
   void MMWimDevice(WaveHandle device, int number);
 
-  // display/background.cpp
-  void FormCanResize(int& newWidth, int& newHeight, bool& resize);
+  // display/background.cpp; `clientHeightBefore` is the client height the
+  // window had before the user's resize.
+  void FormCanResize(int clientHeightBefore, int& newWidth, int& newHeight, bool& resize);
   void FormPaint();
 
   // settings/mouse_commands.cpp
@@ -45,6 +47,8 @@ class TForm1 : public QWidget {
   void SetClientSize(int width, int height);
 
   TImage32* Image1 = nullptr;
+  // The capture, fed by this window's wave-input events.
+  CaptureObjects captureObjects;
 
   // The last block's display levels.
   int32_t peakL = 0, peakR = 0, peakM = 0;
