@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real voxa.exe under wine on the test desktop, read back from the
 # window manager, screenshots and its settings file:
-#   place    the window at its stored place with its caption
+#   place    the window at its stored place with its caption, dragged by its
+#            picture, and the place it was left stored at the close
 #   seethrough  borderless: the picture's key colour shows the desktop
 #   levels   silence, a quiet and a loud tone as lit segments on the screen
 #   dialog   right click opens the setup dialog, OK writes the settings file
@@ -127,7 +128,19 @@ case "$check" in
     meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
     until_true 15 eval '[ "$(outer_corner "$meter")" = "150 90" ]' ||
       fail "window at $(outer_corner "$meter"), stored 150 90"
+    # Dragged by its picture, it follows the mouse; the close stores where
+    # it was left.
+    read -r cx cy < <(client_corner "$meter")
+    xdotool mousemove $((cx + 40)) $((cy + 40)) mousedown 1
+    sleep 0.3
+    for step in 10 20 30 40 50 60; do xdotool mousemove $((cx + 40 + step)) $((cy + 40 + step / 2)); sleep 0.05; done
+    sleep 0.3
+    xdotool mouseup 1
+    until_true 10 eval '[ "$(outer_corner "$meter")" = "210 120" ]' ||
+      fail "dragged window at $(outer_corner "$meter"), expected 210 120"
     close_voxa "$meter" || fail "exit code $?"
+    stored=$(tr -d '\r' < "$ini" | grep -E '^(left|top)=' | tr '\n' ' ')
+    [ "$stored" = "left=210 top=120 " ] || fail "stored after the drag: $stored"
     ;;
   seethrough)
     printf '[Form]\r\nleft=150\r\ntop=90\r\nborderless=1\r\n' > "$ini"
