@@ -72,6 +72,44 @@ std::vector<const voxa::ControlRow*> CreationOrder(const voxa::FormLayout& layou
   return order;
 }
 
+// The about box's picture, the program's own: a small meter with three lit
+// columns in a night sky, from the top-left corner of its place.
+void DrawAboutPicture(HDC dc, RECT place) {
+  FillRect(dc, &place, GetSysColorBrush(COLOR_BTNFACE));
+  for (int y = 0; y < 90; ++y) {  // the sky, from 0x243b6b down to 0x0a1022
+    const int r = 0x24 + (0x0a - 0x24) * y / 89, g = 0x3b + (0x10 - 0x3b) * y / 89,
+              b = 0x6b + (0x22 - 0x6b) * y / 89;
+    HBRUSH sky = CreateSolidBrush(RGB(r, g, b));
+    RECT row{place.left, place.top + y, place.left + 120, place.top + y + 1};
+    FillRect(dc, &row, sky);
+    DeleteObject(sky);
+  }
+  HPEN pen = CreatePen(PS_SOLID, 2, RGB(0x9a, 0xb0, 0xd8));
+  HBRUSH body = CreateSolidBrush(RGB(0x10, 0x18, 0x30));
+  HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, body);
+  RoundRect(dc, place.left + 28, place.top + 6, place.left + 92, place.top + 84, 16, 16);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(body);
+  const int columnX[] = {37, 53, 69};
+  const int lit[] = {8, 12, 7};
+  for (int c = 0; c < 3; ++c) {
+    for (int segment = 0; segment < 12; ++segment) {
+      COLORREF colour = segment < 7    ? RGB(0x3c, 0xd0, 0x5a)
+                        : segment < 10 ? RGB(0xf0, 0xc8, 0x30)
+                                       : RGB(0xe8, 0x40, 0x30);
+      if (segment >= lit[c])  // unlit: a quarter of the brightness
+        colour = RGB(GetRValue(colour) / 4, GetGValue(colour) / 4, GetBValue(colour) / 4);
+      HBRUSH brush = CreateSolidBrush(colour);
+      const int y = place.top + 76 - segment * 6;
+      RECT r{place.left + columnX[c], y, place.left + columnX[c] + 14, y + 4};
+      FillRect(dc, &r, brush);
+      DeleteObject(brush);
+    }
+  }
+}
+
 }  // namespace
 
 SetupDialog::SetupDialog(const voxa::FormLayout& layout, HWND owner) : owner_(owner) {
@@ -110,7 +148,7 @@ SetupDialog::SetupDialog(const voxa::FormLayout& layout, HWND owner) : owner_(ow
       case voxa::ControlKind::RadioButton: cls = L"BUTTON"; s |= BS_RADIOBUTTON; break;
       case voxa::ControlKind::Button: cls = L"BUTTON"; s |= BS_PUSHBUTTON; break;
       case voxa::ControlKind::Label: s |= SS_LEFT | SS_NOTIFY | SS_NOPREFIX; break;
-      case voxa::ControlKind::Picture: s |= SS_NOTIFY; break;
+      case voxa::ControlKind::Picture: s |= SS_OWNERDRAW | SS_NOTIFY; break;
       case voxa::ControlKind::Edit:
         cls = L"EDIT";
         s |= ES_AUTOHSCROLL | ES_LEFT;
@@ -365,6 +403,14 @@ bool SetupDialog::Message(unsigned message, uintptr_t wParam, intptr_t lParam, i
       result = TRUE;  // the program keeps the position, not the control
       return true;
     }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      Item* c = Find(item->hwndItem);
+      if (!c || c->row->kind != voxa::ControlKind::Picture) return false;
+      DrawAboutPicture(item->hDC, item->rcItem);
+      result = TRUE;
+      return true;
+    }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {
       Item* c = Find(reinterpret_cast<HWND>(lParam));
@@ -409,6 +455,7 @@ intptr_t __stdcall SetupDialog::PanelProc(HWND hwnd, unsigned message, uintptr_t
     switch (message) {
       case WM_COMMAND:
       case WM_NOTIFY:
+      case WM_DRAWITEM:
       case WM_CTLCOLOREDIT:
       case WM_CTLCOLORSTATIC:
       case WM_CTLCOLORBTN: {

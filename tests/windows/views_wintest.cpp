@@ -245,3 +245,26 @@ TEST(MainWindow, FrameKeyColourAndTheUsersRequests) {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
   EXPECT_TRUE(quit);
 }
+
+TEST(SetupDialog, DrawsTheAboutPictureInItsPlace) {
+  SetupDialog dialog(voxa::Form2Layout(), nullptr);
+  HWND image = dialog.Control(u"Image1");
+  ASSERT_NE(image, nullptr);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 138, 91);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_STATIC;
+  item.hwndItem = image;
+  item.hDC = dc;
+  item.rcItem = {0, 0, 138, 91};
+  EXPECT_TRUE(SendMessageW(GetParent(image), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(GetPixel(dc, 40, 78), RGB(0x3c, 0xd0, 0x5a)) << "a lit green segment";
+  EXPECT_EQ(GetPixel(dc, 40, 78 - 6 * 11), RGB(0xe8 / 4, 0x40 / 4, 0x30 / 4)) << "an unlit red one";
+  EXPECT_EQ(GetPixel(dc, 130, 50), GetSysColor(COLOR_BTNFACE)) << "beside the picture";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
