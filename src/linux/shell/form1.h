@@ -13,6 +13,7 @@
 #include "audio/capture.h"
 #include "core/display/meter_drawing.h"
 #include "platform/wave_in.h"
+#include "shell/key_colour_mask.h"
 
 class TImage32;
 
@@ -54,16 +55,8 @@ class TForm1 : public QWidget {
   int32_t peakL = 0, peakR = 0, peakM = 0;
   // The voice box's drawing state: what it drew and showed last.
   voxa::MeterDrawing Drawing;
-  // The key colour of a borderless window: without a compositor a
-  // translucent window shows black, so the see-through pixels are cut out of
-  // the window's shape instead. One bit per display pixel remembers which
-  // are key-coloured, so a change that leaves them as they were costs no
-  // new shape.
-  struct KeyMask {
-    bool on = false;
-    QImage bits;     // Format_MonoLSB, bit 1 (colour1) = key-coloured
-    QRegion region;  // those pixels, in window coordinates
-  } keyMask;
+  // The see-through pixels of a borderless window.
+  KeyColourMask keyMask;
 
   // FormCanResize runs only while attached; the program detaches it around
   // its own resizing.
