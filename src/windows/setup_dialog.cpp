@@ -119,9 +119,12 @@ SetupDialog::SetupDialog(const voxa::FormLayout& layout, HWND owner) : owner_(ow
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
   RECT r{0, 0, layout.clientWidth, layout.clientHeight};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  // Owned only while it is shown: under wine a window that owns another
+  // cannot be made topmost, and the meter changes its stacking while the
+  // dialog is hidden.
   dialog_ = CreateWindowExW(exStyle, kDialogClass, Wide(layout.caption).c_str(), style,
                             CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top,
-                            owner, nullptr, GetModuleHandleW(nullptr), this);
+                            nullptr, nullptr, GetModuleHandleW(nullptr), this);
   SendMessageW(dialog_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(layout.font)), FALSE);
 
   tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
@@ -336,6 +339,7 @@ void SetupDialog::ShowModal() {
                (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0, SWP_NOSIZE);
   ended_ = false;
   showing_ = true;
+  SetWindowLongPtrW(dialog_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
   const bool ownerEnabled = owner_ && IsWindowEnabled(owner_);
   if (ownerEnabled) EnableWindow(owner_, FALSE);
   ShowWindow(dialog_, SW_SHOWNORMAL);
@@ -354,6 +358,7 @@ void SetupDialog::ShowModal() {
   }
   if (ownerEnabled) EnableWindow(owner_, TRUE);
   ShowWindow(dialog_, SW_HIDE);
+  SetWindowLongPtrW(dialog_, GWLP_HWNDPARENT, 0);
   showing_ = false;
   if (owner_) SetActiveWindow(owner_);
   if (quit) PostQuitMessage(int(msg.wParam));  // the outer loop ends too

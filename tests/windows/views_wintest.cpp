@@ -172,11 +172,12 @@ TEST(SetupDialog, RunsModalWithItsOwnerDisabledUntilEnded) {
   MainWindow main(L"Voxa Views Owner");
   main.Show();
   SetupDialog dialog(voxa::Form2Layout(), main.Handle());
-  bool ownerDisabled = false, shown = false;
+  bool ownerDisabled = false, shown = false, owned = false;
   UINT_PTR timer = SetTimer(main.Handle(), 7, 300, nullptr);
   main.onMessage = [&](unsigned m, uintptr_t, intptr_t, intptr_t&) {
     if (m != WM_TIMER) return false;
     ownerDisabled = !IsWindowEnabled(main.Handle());
+    owned = GetWindow(dialog.Handle(), GW_OWNER) == main.Handle();
     shown = IsWindowVisible(dialog.Handle()) && dialog.Showing();
     dialog.EndModal();
     return true;
@@ -184,6 +185,10 @@ TEST(SetupDialog, RunsModalWithItsOwnerDisabledUntilEnded) {
   dialog.ShowModal();
   KillTimer(main.Handle(), timer);
   EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(owned);
+  // Hidden, the dialog no longer keeps its owner from becoming topmost.
+  SetWindowPos(main.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(GetWindowLongPtrW(main.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_TRUE(shown);
   EXPECT_TRUE(IsWindowEnabled(main.Handle()));
   EXPECT_FALSE(IsWindowVisible(dialog.Handle()));

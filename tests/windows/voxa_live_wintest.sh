@@ -3,7 +3,8 @@
 # window manager, screenshots and its settings file:
 #   place    the window at its stored place with its caption, dragged by its
 #            picture, and the place it was left stored at the close
-#   seethrough  borderless: the picture's key colour shows the desktop
+#   seethrough  borderless and on top: the picture's key colour shows the
+#            desktop, and the window manager keeps it above the others
 #   levels   silence, a quiet and a loud tone as lit segments on the screen
 #   dialog   right click opens the setup dialog, OK writes the settings file
 #            in the order of the first save
@@ -143,9 +144,11 @@ case "$check" in
     [ "$stored" = "left=210 top=120 " ] || fail "stored after the drag: $stored"
     ;;
   seethrough)
-    printf '[Form]\r\nleft=150\r\ntop=90\r\nborderless=1\r\n' > "$ini"
+    printf '[Form]\r\nleft=150\r\ntop=90\r\nborderless=1\r\nontop=1\r\n' > "$ini"
     start_voxa
     meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
+    until_true 10 eval 'xprop -id "$meter" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE' ||
+      fail "not on top: $(xprop -id "$meter" _NET_WM_STATE)"
     until_true 15 eval '[ "$(client_corner "$meter")" = "150 90" ]' ||
       fail "borderless window at $(client_corner "$meter"), stored 150 90"
     sleep 1
