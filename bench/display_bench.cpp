@@ -5,43 +5,70 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "display/background.h"
-#include "display/bars.h"
-#include "display/image32.h"
+#include "core/forms/form1.h"
+#include "core/platform/scripted_file_system.h"
+#include "core/platform/scripted_user_interface.h"
+#include "core/platform/scripted_wave_input.h"
+#include "platform/core_bridge.h"
 #include "platform/picture_file.h"
-#include "platform/platform.h"
-#include "platform/scripted_user_interface.h"
-#include "platform/scripted_wave_in.h"
+#include "platform/qt_picture_decoder.h"
 #include "platform/scripted_window_system.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
+#include "shell/form1_window.h"
+#include "shell/meter_window_system.h"
 
 namespace {
 
+// The main window's model and its Qt window, on a scripted platform but with
+// the real picture decoding and window.
+struct Program {
+  Program() {
+    form1.Bind(&window);
+    windows.SetMainWindow(&window);
+  }
+  ~Program() {
+    windows.SetMainWindow(nullptr);
+    form1.Bind(nullptr);
+  }
+
+  voxa::ScriptedUserInterface ui;
+  ScriptedWindowSystem desktop;
+  MeterWindowSystem windows{desktop};
+  voxa::ScriptedFileSystem files;
+  QtPictureDecoder pictures;
+  voxa::ScriptedWaveInput input;
+  voxa::MeterSettings settings;
+  voxa::SettingsPaths paths;
+  voxa::TargetWindow target;
+  voxa::SettingsFile file{files, ui, windows, paths};
+  voxa::LevelTable table;
+  voxa::TForm1 form1{{ui, windows, files, pictures, input, settings, paths, target, file, table}};
+  Form1Window window{form1};
+};
+
 // A 512 x 512 picture's window at `windowPercent`, meter at `meterSize`.
-void PrepareMeter(int windowPercent, int meterSize) {
-  MeterSettings = TMeterSettings{};
-  MeterSettings.WindowSizePercent = windowPercent;
-  MeterSettings.MeterSize = meterSize;
+void PrepareMeter(Program& p, int windowPercent, int meterSize) {
+  p.settings = voxa::MeterSettings{};
+  p.settings.WindowSizePercent = windowPercent;
+  p.settings.MeterSize = meterSize;
   const int side = 512 * windowPercent / 100;
-  Form1->Image1->resize(side, side);
-  Form1->Image1->Bitmap().SetSize(side, side);
-  FrameBitmap.SetSize(200, 290);
+  p.window.Image1->resize(side, side);
+  p.form1.Image1.Width = p.form1.Image1.Height = side;
+  p.form1.Image1.Bitmap.SetSize(side, side);
+  p.form1.FrameBitmap.SetSize(200, 290);
 }
 
 // One buffer's drawing: three columns and the copy onto the display.
-void BM_DrawMeterAndShowFrame(benchmark::State& state) {
-  PrepareMeter(int(state.range(0)), int(state.range(1)));
+void DrawMeterAndShowFrame(benchmark::State& state, Program& p) {
+  PrepareMeter(p, int(state.range(0)), int(state.range(1)));
   int32_t level = 0;
   for (auto _ : state) {
     level = (level + 37) % 511;
-    DrawMeter(level, 510 - level, level);
+    p.form1.DrawLevels({level, 510 - level, level});
   }
 }
-BENCHMARK(BM_DrawMeterAndShowFrame)->Args({100, 100})->Args({250, 200})->Unit(benchmark::kMicrosecond);
 
 // A paint of the window showing a full-HD JPEG at 75 %.
-void BM_ShowBackgroundFullHdJpeg(benchmark::State& state) {
+void ShowBackgroundFullHdJpeg(benchmark::State& state, Program& p) {
   QTemporaryDir dir;
   QImage source(1920, 1080, QImage::Format_RGB32);
   for (int y = 0; y < 1080; ++y)
@@ -53,27 +80,29 @@ void BM_ShowBackgroundFullHdJpeg(benchmark::State& state) {
     return;
   }
   file.close();
-  MeterSettings = TMeterSettings{};
-  MeterSettings.WindowSizePercent = 75;
-  LoadBackground(path);
-  for (auto _ : state) ShowBackground();
-  state.counters["surface_width"] = Form1->Image1->Bitmap().Width();
+  p.settings = voxa::MeterSettings{};
+  p.settings.WindowSizePercent = 75;
+  p.form1.LoadBackground(U(path));
+  for (auto _ : state) p.form1.ShowBackground();
+  state.counters["surface_width"] = p.form1.Image1.Bitmap.Width();
 }
-BENCHMARK(BM_ShowBackgroundFullHdJpeg)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  ScriptedUserInterface ui;
-  ScriptedWaveIn waveIn;
-  ScriptedWindowSystem windows;
-  InstallPlatform(&ui, &waveIn, &windows);
-  Form1 = new TForm1;
+  Program program;
+  benchmark::RegisterBenchmark("BM_DrawMeterAndShowFrame",
+                               [&](benchmark::State& state) { DrawMeterAndShowFrame(state, program); })
+      ->Args({100, 100})
+      ->Args({250, 200})
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_ShowBackgroundFullHdJpeg",
+                               [&](benchmark::State& state) { ShowBackgroundFullHdJpeg(state, program); })
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  delete Form1;
   return 0;
 }

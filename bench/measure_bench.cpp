@@ -29,7 +29,8 @@ void BM_FindPeaks(benchmark::State& state) {
 BENCHMARK(BM_FindPeaks);
 
 void BM_MeasureBlock(benchmark::State& state) {
-  BuildLevelTable();
+  voxa::LevelTable table;
+  table.Build();
   const std::vector<uint8_t> block = ToneBlock();
   double cal = -4.0;
   benchmark::DoNotOptimize(cal);
@@ -37,7 +38,7 @@ void BM_MeasureBlock(benchmark::State& state) {
     const double divisor = DivisorForCalibration(cal);
     const ChannelPeaks peaks = FindPeaks(block.data());
     const DisplayLevels levels =
-        CombineLevels(LookupLevel(peaks.left, divisor), LookupLevel(peaks.right, divisor), true);
+        CombineLevels(table.Lookup(peaks.left, divisor), table.Lookup(peaks.right, divisor), true);
     benchmark::DoNotOptimize(levels);
   }
 }

@@ -3,45 +3,50 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QWidget>
 
-#include "display/image32.h"
-#include "platform/platform.h"
-#include "platform/scripted_user_interface.h"
-#include "platform/scripted_wave_in.h"
-#include "platform/scripted_window_system.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
-#include "shell/placement.h"
+#include "shell/key_colour_mask.h"
 
 namespace {
 
 const QRect kMeter(50, 40, 200, 290);
 
-void Picture(uint32_t backdrop) {
-  TBitmap32& bitmap = Form1->Image1->Bitmap();
-  bitmap.SetSize(302, 379);
-  bitmap.FillRect(0, 0, 302, 379, backdrop);
+// A borderless main window's display bitmap and its see-through shape.
+struct Window {
+  QWidget widget;
+  QImage bitmap{302, 379, QImage::Format_RGB32};
+  KeyColourMask mask;
+};
+
+void Fill(QImage& image, const QRect& area, uint32_t colour) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    std::fill(row + area.left(), row + area.right() + 1, colour);
+  }
+}
+
+void Picture(Window& w, uint32_t backdrop) {
+  w.mask.Reset(true);
+  Fill(w.bitmap, w.bitmap.rect(), backdrop);
   // A see-through border round the picture, as borderless pictures have.
-  bitmap.FillRect(0, 0, 302, 10, 0xFF400040);
-  bitmap.FillRect(0, 369, 302, 379, 0xFF400040);
-  UpdateKeyColourMask(QRect(0, 0, 302, 379));
+  Fill(w.bitmap, QRect(0, 0, 302, 10), 0xFF400040);
+  Fill(w.bitmap, QRect(0, 369, 302, 10), 0xFF400040);
+  w.mask.Update(w.widget, w.bitmap, w.bitmap.rect());
 }
 
 // Bars drawn over the picture's `backdrop`: over an opaque one the shape stays
 // as it is; over see-through pixels every buffer changes it.
-void BM_MeterOver(benchmark::State& state, uint32_t backdrop) {
-  Picture(backdrop);
+void MeterOver(benchmark::State& state, Window& w, uint32_t backdrop) {
+  Picture(w, backdrop);
   int level = 0;
   for (auto _ : state) {
     level = (level + 37) % 290;
-    TBitmap32& bitmap = Form1->Image1->Bitmap();
-    bitmap.FillRect(kMeter.left(), kMeter.top(), kMeter.right() + 1, kMeter.bottom() + 1, backdrop);
-    bitmap.FillRect(kMeter.left(), kMeter.bottom() + 1 - level, kMeter.right() + 1, kMeter.bottom() + 1, 0xFFFF0000);
-    UpdateKeyColourMask(kMeter);
+    Fill(w.bitmap, kMeter, backdrop);
+    Fill(w.bitmap, QRect(kMeter.left(), kMeter.bottom() + 1 - level, kMeter.width(), level), 0xFFFF0000);
+    w.mask.Update(w.widget, w.bitmap, kMeter);
   }
 }
-BENCHMARK_CAPTURE(BM_MeterOver, OpaquePicture, 0xFF203040u);
-BENCHMARK_CAPTURE(BM_MeterOver, SeeThroughPicture, 0xFF400040u);
 
 }  // namespace
 
@@ -50,16 +55,14 @@ int main(int argc, char** argv) {
   // The offscreen platform warns on every mask it cannot show.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   QApplication app(argc, argv);
-  ScriptedUserInterface ui;
-  ScriptedWaveIn waveIn;
-  ScriptedWindowSystem windows;
-  InstallPlatform(&ui, &waveIn, &windows);
-  Form1 = new TForm1;
-  MeterSettings.Borderless = true;
-  ApplyFrame();
+  Window window;
+  window.widget.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  benchmark::RegisterBenchmark("BM_MeterOver/OpaquePicture",
+                               [&](benchmark::State& state) { MeterOver(state, window, 0xFF203040u); });
+  benchmark::RegisterBenchmark("BM_MeterOver/SeeThroughPicture",
+                               [&](benchmark::State& state) { MeterOver(state, window, 0xFF400040u); });
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  delete Form1;
   return 0;
 }

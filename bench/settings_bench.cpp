@@ -16,15 +16,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/platform.h"
-#include "platform/scripted_user_interface.h"
-#include "platform/scripted_wave_in.h"
-#include "platform/scripted_window_system.h"
-#include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "settings/settings_file.h"
-#include "shell/form1.h"
-#include "shell/globals.h"
+#include "core/platform/scripted_user_interface.h"
+#include "core/platform/scripted_window_system.h"
+#include "core/settings/settings_file.h"
+#include "platform/core_bridge.h"
+#include "platform/posix_file_system.h"
 
 namespace {
 
@@ -54,10 +50,19 @@ QByteArray MakeFile(int64_t size, Shape shape) {
   return file;
 }
 
-QString g_folder;
+// The settings file as the program reads and writes it, in a folder of its own.
+struct Settings {
+  voxa::ScriptedUserInterface ui;
+  voxa::ScriptedWindowSystem windows;
+  PosixFileSystem files;
+  voxa::SettingsPaths paths;
+  voxa::SettingsFile file{files, ui, windows, paths};
+  voxa::MeterSettings settings;
+  QString IniPath() const { return Q(paths.iniPath); }
+};
 
-void PlaceFile(int64_t size, Shape shape) {
-  QFile file(IniPath);
+void PlaceFile(const QString& path, int64_t size, Shape shape) {
+  QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
   const QByteArray content = MakeFile(size, shape);
   if (file.write(content) != content.size()) std::abort();
@@ -79,33 +84,33 @@ int64_t ResetPeak() {
 }
 
 template <typename Routine>
-void Run(benchmark::State& state, Routine routine) {
+void Run(benchmark::State& state, const Settings& s, Routine routine) {
   const auto shape = static_cast<Shape>(state.range(1));
-  PlaceFile(state.range(0), shape);
+  PlaceFile(s.IniPath(), state.range(0), shape);
   const int64_t before = ResetPeak();
   for (auto _ : state) routine();
   state.counters["peak_MiB"] = double(StatusKiB("VmHWM:") - before) / 1024.0;
   state.SetBytesProcessed(state.iterations() * state.range(0));
-  QFile::remove(IniPath);
+  QFile::remove(s.IniPath());
 }
 
 // Start-up's LoadSettings: every key read once.
-void BM_LoadSettings(benchmark::State& state) {
-  Run(state, [] {
-    LoadSettings();
-    benchmark::DoNotOptimize(MeterSettings.MeterSize);
+void LoadSettings(benchmark::State& state, Settings& s) {
+  Run(state, s, [&] {
+    s.file.Load(s.settings);
+    benchmark::DoNotOptimize(s.settings.MeterSize);
   });
 }
 
 // OK in the setup dialog: SaveSettings writes all 23 keys, each replacing
 // the whole file through a synced temporary file.
-void BM_SaveSettings(benchmark::State& state) {
-  Run(state, [] { SaveSettings(); });
+void SaveSettings(benchmark::State& state, Settings& s) {
+  Run(state, s, [&] { s.file.Save(s.settings, false, {788, 196}); });
 }
 
 // Closing the meter: SaveSettingsOnExit writes 5 keys.
-void BM_SaveSettingsOnExit(benchmark::State& state) {
-  Run(state, [] { SaveSettingsOnExit(); });
+void SaveSettingsOnExit(benchmark::State& state, Settings& s) {
+  Run(state, s, [&] { s.file.SaveOnExit(s.settings, {788, 196}); });
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -115,30 +120,26 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_LoadSettings)->Apply(Sizes);
-BENCHMARK(BM_SaveSettings)->Apply(Sizes);
-BENCHMARK(BM_SaveSettingsOnExit)->Apply(Sizes);
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  ScriptedUserInterface ui;
-  ScriptedWaveIn waveIn;
-  ScriptedWindowSystem windows;
-  InstallPlatform(&ui, &waveIn, &windows);
-  Form1 = new TForm1;
-  Form2 = new TForm2;
   QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/voxa-settings-bench-XXXXXX"));
   if (!folder.isValid()) return 1;
-  SettingsFolder = folder.path() + u'/';
-  IniPath = SettingsFolder + QStringLiteral("voxa.ini");
-  ExeFolder = folder.path() + u'/';
+  Settings s;
+  s.paths.settingsFolder = U(folder.path() + u'/');
+  s.paths.iniPath = s.paths.settingsFolder + u"voxa.ini";
+  s.paths.exeFolder = U(folder.path() + u'/');
+  benchmark::RegisterBenchmark("BM_LoadSettings", [&](benchmark::State& state) { LoadSettings(state, s); })
+      ->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_SaveSettings", [&](benchmark::State& state) { SaveSettings(state, s); })
+      ->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_SaveSettingsOnExit",
+                               [&](benchmark::State& state) { SaveSettingsOnExit(state, s); })
+      ->Apply(Sizes);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  delete Form2;
-  delete Form1;
   return 0;
 }

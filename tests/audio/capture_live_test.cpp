@@ -10,14 +10,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "audio/capture.h"
 #include "audio/levels.h"
 #include "platform/platform.h"
 #include "platform/pulse_wave_in.h"
 #include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "settings/settings_file.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
 #include "support/program_fixture.h"
 #include "../platform/pulse_live_support.h"
@@ -52,7 +48,7 @@ class LiveCapture : public ProgramFixture {
     SelectInputDevice();
     ASSERT_EQ(MeterSettings.DeviceIndex, index);
     StartCapture();
-    BuildLevelTable();
+    LevelTable.Build();
   }
 
   std::unique_ptr<PulseWaveIn> pulse;
@@ -78,16 +74,16 @@ TEST_F(LiveCapture, ToneOfHalfFullScaleShowsItsLevel) {
                                          "--rate=44100", "--channels=2", tone});
   ASSERT_TRUE(player.waitForStarted(10000));
   // 16383 / 10 gives index 1638, level 398, in both channels.
-  const bool reached = WaitUntil([&] { return Form1->peakL == 398 && Form1->peakR == 398; }, 20000);
+  const bool reached = WaitUntil([&] { return Form1->Model().peakL == 398 && Form1->Model().peakR == 398; }, 20000);
   std::vector<int32_t> seen;
   for (int i = 0; reached && i < 20; ++i) {
     RunFor(100);
-    seen.push_back(Form1->peakL);
-    seen.push_back(Form1->peakR);
+    seen.push_back(Form1->Model().peakL);
+    seen.push_back(Form1->Model().peakR);
   }
   player.kill();
   player.waitForFinished(10000);
-  ASSERT_TRUE(reached) << "last levels " << Form1->peakL << " " << Form1->peakR;
+  ASSERT_TRUE(reached) << "last levels " << Form1->Model().peakL << " " << Form1->Model().peakR;
   for (int32_t level : seen) EXPECT_EQ(level, 398);
   EXPECT_TRUE(ui.events.empty());
 }
@@ -98,7 +94,7 @@ TEST_F(LiveCapture, ChangingTheDeviceMovesTheStream) {
   ASSERT_GT(sine, 0);
   StartOn(0, names[0]);
   Form2->Edit1->setText(QStringLiteral("-4"));
-  ASSERT_TRUE(WaitUntil([&] { return Form1->peakM > 0; }, 10000)) << "no blocks from the monitor";
+  ASSERT_TRUE(WaitUntil([&] { return Form1->Model().peakM > 0; }, 10000)) << "no blocks from the monitor";
   EXPECT_EQ(OurSourceOutputs(), std::vector<int>{SourceIndex(QStringLiteral("voxa_sink.monitor"))});
 
   // The program fills the list; the user picks from it.
@@ -112,7 +108,7 @@ TEST_F(LiveCapture, ChangingTheDeviceMovesTheStream) {
 
   // The sine source plays at half scale: at -4 dB, 16384 / 6.31 = index
   // 2597, level 462. It comes in bursts, so give it time.
-  EXPECT_TRUE(WaitUntil([&] { return Form1->peakL == 462; }, 15000)) << Form1->peakL;
+  EXPECT_TRUE(WaitUntil([&] { return Form1->Model().peakL == 462; }, 15000)) << Form1->Model().peakL;
   EXPECT_TRUE(ui.events.empty());
 }
 
@@ -164,9 +160,9 @@ TEST_F(LiveCapture, LongAndEqualDescriptionsStayApartThroughListSelectionAndStor
   EXPECT_EQ(Q(MeterSettings.DeviceName), right);
   EXPECT_EQ(OurSourceOutputs(), std::vector<int>{SourceIndex(QStringLiteral("voxa_long_right.monitor"))});
   QDir().mkpath(SettingsDir());
-  IniPath = IniFile();
+  paths.iniPath = U(IniFile());
   SaveSettings();
-  MeterSettings = TMeterSettings{};
+  MeterSettings = voxa::MeterSettings{};
   LoadSettings();
   SelectInputDevice();
   EXPECT_EQ(MeterSettings.DeviceIndex, chosen);

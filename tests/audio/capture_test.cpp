@@ -8,12 +8,8 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "audio/capture.h"
 #include "audio/levels.h"
 #include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "settings/settings_file.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
 #include "support/program_fixture.h"
 
@@ -183,7 +179,7 @@ TEST_F(Capture, FailedWriteDuringTheResetLeavesStartWithoutEndingTheProgram) {
   EXPECT_TRUE(Start()) << "the program goes on";
   const std::vector<Event> expected = {
       kFormatBox, kResetBox,
-      {Event::Error, QStringLiteral("Unable to write to ") + IniPath + u'.', kApplicationTitle, {}}};
+      {Event::Error, QStringLiteral("Unable to write to ") + IniPath() + u'.', kApplicationTitle, {}}};
   EXPECT_EQ(ui.events, expected);
   EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), QStringLiteral("open 0")), 0)
       << "nothing after the reset runs";
@@ -207,7 +203,7 @@ TEST_F(Capture, HandlerFailuresEndTheProgram) {
     WaveHeader* header = device.queued.front();
     device.queued.pop_front();
     c.script(waveIn);
-    EXPECT_THROW(Form1->MMWimData(CaptureDevice(), header), ProcessEnded);
+    EXPECT_THROW(Form1->Model().MMWimData(CaptureDevice(), WaveInputAdapter::BlockOf(header)), ProcessEnded);
     EXPECT_EQ(ui.events, c.events);
     waveIn.unprepareResult = waveIn.prepareResult = waveIn.addResult = 0;
   }
@@ -247,12 +243,12 @@ TEST_F(DeviceChange, OldBlocksAreMeasuredOnceAndRequeuedOnTheNewDevice) {
   Dispatch();
   EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), QStringLiteral("unprepare")), 3);
   EXPECT_EQ(waveIn.Queued(CaptureDevice()), 6u);
-  EXPECT_EQ(Form1->peakL, 30) << "the last old block was measured last";
+  EXPECT_EQ(Form1->Model().peakL, 30) << "the last old block was measured last";
   EXPECT_TRUE(ui.events.empty());
 
   ASSERT_TRUE(waveIn.Fill(std::vector<int16_t>(2904, 1000)));
   Dispatch();
-  EXPECT_EQ(Form1->peakL, LevelTable[1000]);
+  EXPECT_EQ(Form1->Model().peakL, LevelTable[1000]);
   EXPECT_EQ(waveIn.Queued(CaptureDevice()), 6u);
 }
 

@@ -5,12 +5,9 @@
 
 #include <QFile>
 
-#include "audio/capture.h"
 #include "platform/device_names.h"
 #include "settings/form2.h"
 #include "settings/form2_input.h"
-#include "settings/meter_settings.h"
-#include "settings/settings_file.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -73,7 +70,7 @@ TEST_F(DeviceNames, ListSelectionAndStoredNameAgree) {
     EXPECT_EQ(Q(MeterSettings.DeviceName), row.entries[row.chosen]);
     EXPECT_EQ(StoredName(), row.entries[row.chosen]);
     // The next start compares the stored name with the list and keeps the device.
-    MeterSettings = TMeterSettings{};
+    MeterSettings = voxa::MeterSettings{};
     LoadSettings();
     SelectInputDevice();
     EXPECT_EQ(MeterSettings.DeviceIndex, row.chosen);

@@ -7,11 +7,8 @@
 #include <QLocale>
 #include <vector>
 
-#include "audio/capture.h"
 #include "audio/levels.h"
 #include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -78,9 +75,9 @@ TEST_F(Measurement, TurnsBlocksIntoLevels) {
     Form2->Edit1->setText(QString::fromLatin1(c.cal));
     MeterSettings.Stereo = c.stereo;
     Feed(c.block);
-    EXPECT_EQ(Form1->peakL, c.peakL);
-    EXPECT_EQ(Form1->peakR, c.peakR);
-    EXPECT_EQ(Form1->peakM, c.peakM);
+    EXPECT_EQ(Form1->Model().peakL, c.peakL);
+    EXPECT_EQ(Form1->Model().peakR, c.peakR);
+    EXPECT_EQ(Form1->Model().peakM, c.peakM);
   }
   EXPECT_TRUE(ui.events.empty());
   EXPECT_EQ(waveIn.Queued(), 3u) << "every block is replaced";
@@ -122,10 +119,10 @@ TEST_F(Measurement, PartlyRecordedBlockMeasuresOnlyWhatWasRecorded) {
   // A loud block is released, then a block comes back with only two frames
   // recorded; the rest of it must not show what the released memory held.
   for (int i = 0; i < 3; ++i) Feed(Block(20000, 20000));
-  ASSERT_EQ(Form1->peakL, 510);
+  ASSERT_EQ(Form1->Model().peakL, 510);
   Feed({100, 100, 0, 0});
-  EXPECT_EQ(Form1->peakL, 30);
-  EXPECT_EQ(Form1->peakR, 30);
+  EXPECT_EQ(Form1->Model().peakL, 30);
+  EXPECT_EQ(Form1->Model().peakR, 30);
 }
 
 }  // namespace

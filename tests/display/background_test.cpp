@@ -1,4 +1,3 @@
-#include "display/background.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,6 @@
 #include <QWindow>
 #include <vector>
 
-#include "display/bars.h"
 #include "display_fixture.h"
 #include "settings/form2.h"
 
@@ -45,7 +43,7 @@ TEST_F(BackgroundTest, WindowFollowsPictureAndSizePercent) {
     EXPECT_EQ(ClientSize(), QSize(c.clientWidth, c.surface));
     EXPECT_EQ(FrameBitmap.Width(), 200);
     EXPECT_EQ(FrameBitmap.Height(), 290);
-    EXPECT_TRUE(Form1->canResizeAttached);
+    EXPECT_TRUE(Form1->Model().canResizeAttached);
     // The picture fills the surface, stretched or one to one.
     EXPECT_EQ(Surface().Pixel(c.surface / 2, c.surface - 1), 0xFF2080C0u);
   }
@@ -142,7 +140,7 @@ TEST_F(BackgroundTest, MissingPictureFallsBackToTheDefault) {
   LoadBackground(Root() + "/gone.bmp");
   EXPECT_EQ(ui.events, std::vector<Event>{PictureErrorBox()});
   // Found although only "graphic.bmp" exists.
-  EXPECT_EQ(Q(MeterSettings.GraphicPath), ExeFolder + "Graphic.bmp");
+  EXPECT_EQ(Q(MeterSettings.GraphicPath), ExeFolder() + "Graphic.bmp");
   EXPECT_EQ(MeterSettings.WindowSizePercent, 100);
   EXPECT_EQ(ImageWidth, 512);
   EXPECT_EQ(ImageHeight, 512);
@@ -186,7 +184,7 @@ TEST_F(BackgroundTest, BrokenDefaultPictureAloneLeavesAnEmptyWindowThatStillWork
   // The default picture is the one that failed: one box, no second try, and
   // a zero-sized picture that resizing and drawing must survive.
   WriteFile(ExeDir() + "/Graphic.bmp", "BM\x01\x02");
-  const QString defaultPath = ExeFolder + "Graphic.bmp";
+  const QString defaultPath = ExeFolder() + "Graphic.bmp";
   LoadBackground(defaultPath);
   EXPECT_EQ(ui.events, std::vector<Event>{PictureErrorBox()});
   EXPECT_EQ(ImageWidth, 0);
@@ -194,14 +192,14 @@ TEST_F(BackgroundTest, BrokenDefaultPictureAloneLeavesAnEmptyWindowThatStillWork
   EXPECT_EQ(Form1->Image1->size(), QSize(0, 0));
   int w = 300, h = 300;
   bool resize = true;
-  Form1->FormCanResize(Form1->height(), w, h, resize);
+  Form1->Model().FormCanResize(Form1->height(), w, h, resize);
   DrawMeter(510, 510, 510);
-  Form1->FormPaint();
+  Form1->Model().FormPaint();
   EXPECT_TRUE(resize);
 }
 
 TEST_F(BackgroundTest, MissingDefaultPictureWhenItIsTheOneAsked) {
-  LoadBackground(ExeFolder + "Graphic.bmp");
+  LoadBackground(ExeFolder() + "Graphic.bmp");
   EXPECT_EQ(ui.events, std::vector<Event>{PictureErrorBox()});
   EXPECT_EQ(ImageWidth, 240);
   EXPECT_EQ(ImageHeight, 600);
@@ -213,7 +211,7 @@ TEST_F(BackgroundTest, BothPicturesMissingEndsBeforeAnyWindowIsShown) {
   const std::vector<Event> expected = {
       PictureErrorBox(),
       {Event::Message,
-       "Default Image " + ExeFolder + "Graphic.bmp file not found.\n\r\n\rThe program will close.",
+       "Default Image " + ExeFolder() + "Graphic.bmp file not found.\n\r\n\rThe program will close.",
        Caption(),
        {}},
       {Event::End, {}, {}, {}},
@@ -459,7 +457,7 @@ TEST_F(BackgroundTest, TypedNameOfAMissingFileFallsBackThroughTheChooser) {
   EXPECT_EQ(ui.events[0].kind, Event::File);
   EXPECT_EQ(ui.events[1], PictureErrorBox());
   EXPECT_EQ(Form2->Edit5->text(), typed);
-  EXPECT_EQ(Q(MeterSettings.GraphicPath), ExeFolder + "Graphic.bmp");
+  EXPECT_EQ(Q(MeterSettings.GraphicPath), ExeFolder() + "Graphic.bmp");
   EXPECT_EQ(BackgroundBitmap.Width(), 512);
 }
 
@@ -515,9 +513,9 @@ TEST_F(UserResizeTest, IgnoredWhenBorderlessOrDetachedAndForTheProgramsOwnResizi
   DragTo(440);
   EXPECT_EQ(Surface().Height(), 400);
   MeterSettings.Borderless = false;
-  Form1->canResizeAttached = false;
+  Form1->Model().canResizeAttached = false;
   DragTo(460);
-  Form1->canResizeAttached = true;
+  Form1->Model().canResizeAttached = true;
   EXPECT_EQ(Surface().Height(), 400);
   // The program's own resizing, also once the window system has confirmed it.
   MeterSettings.WindowSizePercent = 75;
@@ -532,7 +530,7 @@ TEST_F(UserResizeTest, PaintRestoresThePictureOverTheMeter) {
   DrawMeter(510, 510, 510);
   EXPECT_EQ(Surface().Pixel(105, 60) & 0xFFFFFF, 0u);
   EXPECT_EQ(Surface().Pixel(190, 200) & 0xFFFFFF, 0xFF0000u);
-  Form1->FormPaint();
+  Form1->Model().FormPaint();
   EXPECT_EQ(Surface().Pixel(105, 60), 0xFF2080C0u);
   EXPECT_EQ(Surface().Pixel(190, 200), 0xFF2080C0u);
 }

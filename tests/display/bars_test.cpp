@@ -1,4 +1,3 @@
-#include "display/bars.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,8 @@ class BarsTest : public DisplayFixture {
   // filled with a colour the meter never draws.
   void Surface(int width, int height) {
     Form1->Image1->resize(width, height);
+    Form1->Model().Image1.Width = width;
+    Form1->Model().Image1.Height = height;
     DisplayFixture::Surface().SetSize(width, height);
     DisplayFixture::Surface().FillRect(0, 0, width, height, kMarker);
   }
@@ -132,19 +133,19 @@ TEST_F(BarsTest, ChangingTheDrawingModeRedrawsTheWholeFrame) {
   // new mode, exactly as a frame drawn from scratch, also at steady levels.
   struct Case {
     const char* change;
-    void (*apply)();
+    void (*apply)(voxa::MeterSettings&);
   } cases[] = {
-      {"blended to plain", [] { MeterSettings.Blend = false; }},
-      {"plain to blended", [] { MeterSettings.Blend = true; }},
-      {"base colour", [] { MeterSettings.BaseColor = 0xFF00A0FF; }},
-      {"top colour", [] { MeterSettings.TopColor = 0xFFFFFF00; }},
-      {"blocks", [] { MeterSettings.Blocks = !MeterSettings.Blocks; }},
+      {"blended to plain", [](voxa::MeterSettings& s) { s.Blend = false; }},
+      {"plain to blended", [](voxa::MeterSettings& s) { s.Blend = true; }},
+      {"base colour", [](voxa::MeterSettings& s) { s.BaseColor = 0xFF00A0FF; }},
+      {"top colour", [](voxa::MeterSettings& s) { s.TopColor = 0xFFFFFF00; }},
+      {"blocks", [](voxa::MeterSettings& s) { s.Blocks = !s.Blocks; }},
   };
   Surface(200, 290);
   const int levels[][3] = {{510, 300, 400}, {150, 60, 90}};
   for (const auto& c : cases) {
     for (const auto& l : levels) DrawMeter(l[0], l[1], l[2]);
-    c.apply();
+    c.apply(MeterSettings);
     DrawMeter(150, 60, 90);
     TBitmap32 whole;
     whole.SetSize(200, 290);
@@ -153,9 +154,9 @@ TEST_F(BarsTest, ChangingTheDrawingModeRedrawsTheWholeFrame) {
     DrawColumn(150 / 3 - 20, 16);
     DrawColumn(60 / 3 - 20, 144);
     std::swap(whole, FrameBitmap);
-    ASSERT_EQ(FrameBitmap.Image(), whole.Image()) << c.change;
-    const QImage shown = DisplayFixture::Surface().Image().copy(0, 0, 200, 290);
-    ASSERT_EQ(shown, whole.Image()) << c.change << ": the display";
+    ASSERT_TRUE(FrameBitmap.Pixels() == whole.Pixels()) << c.change;
+    // The display is as large as the frame here.
+    ASSERT_TRUE(DisplayFixture::Surface().Pixels() == whole.Pixels()) << c.change << ": the display";
   }
 }
 
@@ -178,9 +179,9 @@ TEST_F(BarsTest, MetersDrawnPieceByPieceMatchAWholeFrame) {
     Surface(512 * c.percent / 100, 512 * c.percent / 100);
     for (int round = 0; round < 3; ++round) {
       for (const auto& l : levels) DrawMeter(l[0] + round, l[1], l[2] - round);
-      const QImage pieces = DisplayFixture::Surface().Image().copy();
+      const std::vector<uint32_t> pieces = DisplayFixture::Surface().Pixels();
       ShowFrame();
-      ASSERT_EQ(pieces, DisplayFixture::Surface().Image())
+      ASSERT_TRUE(pieces == DisplayFixture::Surface().Pixels())
           << c.percent << "% size " << c.meterSize << " round " << round;
     }
   }

@@ -1,30 +1,41 @@
 #pragma once
-// A program with the display's globals reset and the executable's folder
-// holding our default picture, for tests that drive the display directly.
+// A program whose paths point at its own folders without a start-up, for
+// tests that drive the main window's display directly.
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 
-#include "display/background.h"
-#include "display/image32.h"
 #include "platform/picture_file.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
-#include "shell/globals.h"
 #include "support/program_fixture.h"
 
 class DisplayFixture : public ProgramFixture {
  protected:
+  using TBitmap32 = voxa::Bitmap32;
+
   void SetUp() override {
     ProgramFixture::SetUp();
-    ExeFolder = ExeDir() + u'/';
-    SettingsFolder = SettingsDir() + u'/';
-    FrameBitmap = TBitmap32();
-    BackgroundBitmap = TBitmap32();
-    ImageWidth = 240;
-    ImageHeight = 600;
-    MeterSettings.GraphicPath = U(ExeFolder + QStringLiteral("/graphic.bmp"));
+    paths.exeFolder = U(ExeDir() + u'/');
+    paths.settingsFolder = U(SettingsDir() + u'/');
+    MeterSettings.GraphicPath = U(ExeFolder() + QStringLiteral("/graphic.bmp"));
+  }
+
+  // The main window's state, as its model holds it.
+  voxa::Bitmap32& FrameBitmap = model->FrameBitmap;
+  voxa::Bitmap32& BackgroundBitmap = model->BackgroundBitmap;
+  int32_t& ImageWidth = model->ImageWidth;
+  int32_t& ImageHeight = model->ImageHeight;
+
+  // The main window's handlers, driven directly.
+  void LoadBackground(const QString& path) { Translating([&] { model->LoadBackground(U(path)); }); }
+  void ShowBackground() { model->ShowBackground(); }
+  void ApplyWindowGeometry() { model->ApplyWindowGeometry(); }
+  void DrawMeter(int32_t peakL, int32_t peakR, int32_t peakM) { model->DrawLevels({peakL, peakR, peakM}); }
+  void DrawColumn(int32_t level, int32_t x) { voxa::DrawColumn(FrameBitmap, MeterSettings, level, x); }
+  void ShowFrame() {
+    for (const voxa::Rect& area : model->Drawing.ShowFrame(MeterSettings, FrameBitmap, model->Image1.Bitmap,
+                                                           model->Image1.Width, model->Image1.Height))
+      coreWindows.ShowChangedArea(model->Image1.Bitmap, area);
   }
 
   // Our default picture, under the lower-case name the settings use.
@@ -63,5 +74,5 @@ class DisplayFixture : public ProgramFixture {
   }
   static QString Caption() { return QStringLiteral(" VOXA Meter Error"); }
 
-  TBitmap32& Surface() { return Form1->Image1->Bitmap(); }
+  voxa::Bitmap32& Surface() { return Form1->Image1->Bitmap(); }
 };

@@ -12,19 +12,15 @@
 #include <functional>
 #include <memory>
 
-#include "display/background.h"
-#include "display/bars.h"
-#include "display/image32.h"
+#include "core/display/meter_drawing.h"
 #include "e2e/meter_screen.h"
 #include "platform/platform.h"
 #include "platform/scripted_user_interface.h"
 #include "platform/scripted_wave_in.h"
 #include "platform/window_system.h"
 #include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
-#include "shell/placement.h"
+#include "support/desktop_program.h"
 
 namespace {
 
@@ -39,16 +35,11 @@ bool PollUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
   }
 }
 
-// The frame as drawn from scratch for these levels in the current mode.
-QImage WholeFrame(int32_t peakL, int32_t peakR, int32_t peakM) {
-  TBitmap32 whole;
-  whole.SetSize(200, 290);
-  std::swap(whole, FrameBitmap);
-  DrawColumn(peakM / 3, 80);
-  DrawColumn(peakL / 3 - 20, 16);
-  DrawColumn(peakR / 3 - 20, 144);
-  std::swap(whole, FrameBitmap);
-  return whole.Image().copy();
+// The pixels of a bitmap as an image (a copy).
+QImage ImageOf(const voxa::Bitmap32& bitmap) {
+  return QImage(reinterpret_cast<const uchar*>(bitmap.Pixels().data()), bitmap.Width(), bitmap.Height(),
+                bitmap.Width() * 4, QImage::Format_RGB32)
+      .copy();
 }
 
 // Red, green and blue alike in every pixel; the display ignores alpha.
@@ -64,52 +55,66 @@ class MeterWindowLive : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs DISPLAY: run under scripts/test";
-    system_ = CreateSystemWindows();
-    InstallPlatform(&ui_, &wave_, system_.get());
-    MeterSettings = TMeterSettings{};
-    TargetWindowTitle.clear();
-    Form1 = new TForm1;
-    Form2 = new TForm2;
+    program_ = std::make_unique<DesktopProgram>();
   }
   void TearDown() override {
-    delete Form2;
-    Form2 = nullptr;
-    delete Form1;
-    Form1 = nullptr;
+    program_.reset();
     QCoreApplication::processEvents();
+  }
+
+  voxa::TForm1& Model() { return program_->form1; }
+  voxa::MeterSettings& Settings() { return program_->settings; }
+  Form1Window* Form1() { return &program_->window; }
+  TForm2* Form2() { return &program_->dialog; }
+  void DrawMeter(int32_t peakL, int32_t peakR, int32_t peakM) { Model().DrawLevels({peakL, peakR, peakM}); }
+
+  // The frame as drawn from scratch for these levels in the current mode.
+  QImage WholeFrame(int32_t peakL, int32_t peakR, int32_t peakM) {
+    voxa::Bitmap32 whole(200, 290);
+    voxa::DrawColumn(whole, Settings(), peakM / 3, 80);
+    voxa::DrawColumn(whole, Settings(), peakL / 3 - 20, 16);
+    voxa::DrawColumn(whole, Settings(), peakR / 3 - 20, 144);
+    return ImageOf(whole);
   }
 
   // A 400 x 400 picture of soft stripes, the window at (100, 60).
   void ShowMeterWindow() {
-    QImage picture(400, 400, QImage::Format_RGB32);
+    voxa::Bitmap32 picture(400, 400);
     for (int y = 0; y < 400; ++y)
-      for (int x = 0; x < 400; ++x) picture.setPixel(x, y, qRgb(40 + x / 4, 90, 60 + y / 4));
-    BackgroundBitmap.Assign(picture);
-    ImageWidth = ImageHeight = 400;
-    MeterSettings.FormLeft = 100;
-    MeterSettings.FormTop = 60;
-    ApplyFrame();
-    ApplyWindowGeometry();
-    ShowBackground();
-    Form1->show();
-    ASSERT_TRUE(PollUntil([] { return Form1->windowHandle() && Form1->windowHandle()->isExposed(); }));
+      for (int x = 0; x < 400; ++x) picture.Row(y)[x] = qRgb(40 + x / 4, 90, 60 + y / 4);
+    Model().BackgroundBitmap = picture;
+    Model().ImageWidth = Model().ImageHeight = 400;
+    Settings().FormLeft = 100;
+    Settings().FormTop = 60;
+    Model().ApplyFrame();
+    Model().ApplyWindowGeometry();
+    Model().ShowBackground();
+    Form1()->show();
+    ASSERT_TRUE(PollUntil([this] { return Form1()->windowHandle() && Form1()->windowHandle()->isExposed(); }));
   }
 
   // The meter's rectangle on the screen (one to one, centred on the picture).
   QImage ShownFrame() {
-    const auto origin = e2e::ClientOrigin(QString::number(Form1->winId()));
+    const auto origin = e2e::ClientOrigin(QString::number(Form1()->winId()));
     if (!origin) return {};
     return e2e::Screenshot().copy(QRect(*origin + QPoint(100, 55), QSize(200, 290)));
   }
 
-  ScriptedUserInterface ui_;
-  ScriptedWaveIn wave_;
-  std::unique_ptr<WindowSystem> system_;
+  // What the window shows is its whole display bitmap, pixel for pixel.
+  bool ScreenShowsTheDisplay() {
+    const auto origin = e2e::ClientOrigin(QString::number(Form1()->winId()));
+    if (!origin) return false;
+    const QImage display = ImageOf(Model().Image1.Bitmap);
+    const QSize client = Form1()->size().boundedTo(display.size());
+    return SameColours(e2e::Screenshot().copy(QRect(*origin, client)), display.copy(QRect(QPoint(), client)));
+  }
+
+  std::unique_ptr<DesktopProgram> program_;
 };
 
 TEST_F(MeterWindowLive, SwitchingBlendWhileRunningShowsAWholeFrameInTheNewMode) {
   ShowMeterWindow();
-  Form2->blended->setChecked(MeterSettings.Blend);  // as the dialog is filled
+  Form2()->blended->setChecked(Settings().Blend);  // as the dialog is filled
   const int32_t peakL = 150, peakR = 60, peakM = 390;
   for (int block = 0; block < 3; ++block) DrawMeter(peakL, peakR, peakM);
   QImage expected = WholeFrame(peakL, peakR, peakM);
@@ -117,22 +122,13 @@ TEST_F(MeterWindowLive, SwitchingBlendWhileRunningShowsAWholeFrameInTheNewMode) 
 
   for (bool blend : {false, true}) {
     SCOPED_TRACE(blend ? "to blended" : "to plain");
-    Form2->blended->setChecked(blend);  // the dialog's "Blend" box, live
-    ASSERT_EQ(MeterSettings.Blend, blend);
+    Form2()->blended->setChecked(blend);  // the dialog's "Blend" box, live
+    ASSERT_EQ(Settings().Blend, blend);
     DrawMeter(peakL, peakR, peakM);  // the next block
     expected = WholeFrame(peakL, peakR, peakM);
     EXPECT_TRUE(PollUntil([&] { return SameColours(ShownFrame(), expected); }, 2000))
         << "segments of the old mode are left on the screen";
   }
-}
-
-// What the window shows is its whole display bitmap, pixel for pixel.
-bool ScreenShowsTheDisplay() {
-  const auto origin = e2e::ClientOrigin(QString::number(Form1->winId()));
-  if (!origin) return false;
-  const QImage& display = std::as_const(Form1->Image1->Bitmap()).Image();
-  const QSize client = Form1->size().boundedTo(display.size());
-  return SameColours(e2e::Screenshot().copy(QRect(*origin, client)), display.copy(QRect(QPoint(), client)));
 }
 
 TEST_F(MeterWindowLive, UncoveredWindowShowsTheCurrentFrameAtEverySize) {
@@ -145,15 +141,15 @@ TEST_F(MeterWindowLive, UncoveredWindowShowsTheCurrentFrameAtEverySize) {
                                     << c.meterSize);
     TearDown();
     SetUp();
-    MeterSettings.Borderless = c.borderless;
-    MeterSettings.WindowSizePercent = c.percent;
-    MeterSettings.MeterSize = c.meterSize;
+    Settings().Borderless = c.borderless;
+    Settings().WindowSizePercent = c.percent;
+    Settings().MeterSize = c.meterSize;
     ShowMeterWindow();
     // Silence, then a steady sound whose segments keep their state.
     DrawMeter(0, 0, 0);
-    ASSERT_TRUE(PollUntil(ScreenShowsTheDisplay));
+    ASSERT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay(); }));
     for (int block = 0; block < 3; ++block) DrawMeter(300, 200, 450);
-    ASSERT_TRUE(PollUntil(ScreenShowsTheDisplay));
+    ASSERT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay(); }));
 
     QProcess cover;
     cover.start("xmessage", {"-title", "Voxa Cover", "-geometry", "700x700+0+0", "cover"});
@@ -168,7 +164,7 @@ TEST_F(MeterWindowLive, UncoveredWindowShowsTheCurrentFrameAtEverySize) {
     cover.waitForFinished(10000);
     // The blocks go on at the same levels.
     EXPECT_TRUE(PollUntil(
-        [] {
+        [this] {
           DrawMeter(300, 200, 450);
           return ScreenShowsTheDisplay();
         },

@@ -97,11 +97,14 @@ inline int PairsFor(int columnLevel) { return columnLevel < 5 ? 0 : std::min(11,
 // dB, worked out here from the rules rather than with the program's helpers;
 // only the table itself is the program's.
 inline int ChannelLevel(int magnitude, double cal) {
-  static const bool built = (BuildLevelTable(), true);
-  (void)built;
+  static const voxa::LevelTable table = [] {
+    voxa::LevelTable built;
+    built.Build();
+    return built;
+  }();
   const double divisor = std::max(1.0, 10.0 * std::pow(10.0, cal / 20.0));
   const long idx = std::min(3277L, std::lrint(magnitude / divisor));  // ties to even
-  return std::clamp(int(LevelTable[size_t(idx)]), 1, 512);
+  return std::clamp(int(table[size_t(idx)]), 1, 512);
 }
 
 struct Expected {

@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
 #include "support/program_fixture.h"
 
 namespace {

@@ -7,8 +7,6 @@
 #include "platform/platform.h"
 #include "settings/form2.h"
 #include "settings/form2_input.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
 #include "support/program_fixture.h"
 
@@ -250,7 +248,7 @@ TEST_F(Form2Commands, ChooseSkin) {
   const QString filter = QStringLiteral(
       "Background Graphic (*.jpg; *.bmp)|*jpg;*bmp;*BMP;*JPG | Background Graphic (*.bmp)|*bmp;*BMP  "
       "| Background Graphic (*.jpg) | *jpg; *JPG");
-  const Event dialog{Event::File, filter, SettingsFolder, "bmp"};
+  const Event dialog{Event::File, filter, SettingsFolder(), "bmp"};
   const QString oldPath = Q(MeterSettings.GraphicPath);
   Form2->Edit5->setText("Edit5");
   ui.fileAnswers = {std::nullopt};
@@ -272,7 +270,7 @@ TEST_F(Form2Commands, DoubleClicksOpenFolderAndWebPage) {
   DoubleClick(Form2->Label2);
   DoubleClick(Form2->Label3);
   Click(Form2->Label2);
-  EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Explore, SettingsFolder, {}, {}},
+  EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Explore, SettingsFolder(), {}, {}},
                                            {Event::Open, kMakerWebPage, {}, {}}}));
   ui.Clear();
   ui.shellSucceeds = false;
@@ -335,7 +333,7 @@ TEST_F(Form2Commands, ExitProgramKeepsTheOldDeviceAndEndsTheLoop) {
   EXPECT_EQ(MeterSettings.DeviceIndex, 0) << "no switch to the device picked in the list";
   EXPECT_EQ(waveIn.calls.size(), callsBefore) << "the device was not touched";
   EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("-4")) << "the mouse command finished its steps";
-  EXPECT_TRUE(Form1->canResizeAttached);
+  EXPECT_TRUE(Form1->Model().canResizeAttached);
   const QString ini = ReadIni();
   if (!ini.isEmpty()) EXPECT_TRUE(ini.contains(QStringLiteral("Device=0"))) << ini.toStdString();
 }

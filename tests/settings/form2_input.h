@@ -13,8 +13,6 @@
 #include <functional>
 
 #include "settings/form2.h"
-#include "shell/form1.h"
-#include "display/image32.h"
 
 namespace form2_input {
 
@@ -59,23 +57,6 @@ inline void Type(QWidget* w, const QString& text) {
 inline QToolButton* Arrow(TUpDown* upDown, bool up) {
   const auto arrows = upDown->findChildren<QToolButton*>();
   return arrows.at(up ? 0 : 1);
-}
-
-// Right-clicks the main window's picture and runs `whileOpen` inside the
-// dialog's modal loop; `whileOpen` ends the dialog. Returns whether the dialog
-// was shown at all.
-inline bool RightClickAndRun(const std::function<void()>& whileOpen) {
-  bool shown = false;
-  QTimer::singleShot(0, Form2, [&] {
-    shown = Form2->isVisible();
-    whileOpen();
-    if (Form2->isVisible()) {
-      ADD_FAILURE() << "the dialog was left open";
-      Form2->done(QDialog::Rejected);
-    }
-  });
-  Click(Form1->Image1, Qt::RightButton);
-  return shown;
 }
 
 // "Exit Program" tells every event loop to end; a later loop in the same test

@@ -16,22 +16,30 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "core/forms/form1.h"
 #include "core/forms/form2_layout.h"
+#include "core/platform/scripted_file_system.h"
+#include "core/platform/scripted_picture_decoder.h"
+#include "core/platform/scripted_user_interface.h"
+#include "core/platform/scripted_wave_input.h"
+#include "core/platform/scripted_window_system.h"
 #include "settings/form2.h"
-#include "shell/form1.h"
 
 namespace form2_layout {
 
-// The main window, whose capture the dialog's model works with, for as long
-// as this lives.
+// The main window's model, which owns the dialog's, on the scripted platform.
 struct MainWindowForDialog {
-  MainWindowForDialog() { Form1 = new TForm1; }
-  ~MainWindowForDialog() {
-    delete Form1;
-    Form1 = nullptr;
-  }
-  MainWindowForDialog(const MainWindowForDialog&) = delete;
-  MainWindowForDialog& operator=(const MainWindowForDialog&) = delete;
+  voxa::ScriptedUserInterface ui;
+  voxa::ScriptedWindowSystem windows;
+  voxa::ScriptedFileSystem files;
+  voxa::ScriptedPictureDecoder pictures;
+  voxa::ScriptedWaveInput input;
+  voxa::MeterSettings settings;
+  voxa::SettingsPaths paths;
+  voxa::TargetWindow target;
+  voxa::SettingsFile file{files, ui, windows, paths};
+  voxa::LevelTable table;
+  voxa::TForm1 form1{{ui, windows, files, pictures, input, settings, paths, target, file, table}};
 };
 
 // The Qt class each kind of control of the layout table must be or derive from.

@@ -15,7 +15,7 @@ TEST(Form2LayoutLive, ShownOnTheDesktop) {
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
     GTEST_SKIP() << "needs an X server (DISPLAY), running on " << qPrintable(QGuiApplication::platformName());
   form2_layout::MainWindowForDialog mainWindow;
-  TForm2 form;
+  TForm2 form{mainWindow.form1.Form2, nullptr};
   form.show();
   QElapsedTimer clock;
   clock.start();

@@ -9,7 +9,7 @@ namespace {
 class Form2Layout : public ::testing::Test {
  protected:
   form2_layout::MainWindowForDialog mainWindow;
-  TForm2 form;
+  TForm2 form{mainWindow.form1.Form2, nullptr};
 };
 
 TEST_F(Form2Layout, EveryControlInItsPlace) { form2_layout::CheckControls(&form); }

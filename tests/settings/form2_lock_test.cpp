@@ -6,8 +6,6 @@
 
 #include "settings/form2.h"
 #include "settings/form2_input.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
 #include "support/program_fixture.h"
 
 namespace {

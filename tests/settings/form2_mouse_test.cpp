@@ -7,8 +7,6 @@
 
 #include "settings/form2.h"
 #include "settings/form2_input.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
 #include "support/program_fixture.h"
 
@@ -48,7 +46,7 @@ TEST_F(MouseCommands, RightClickEditOkSaves) {
   MeterSettings.Borderless = false;
   MeterSettings.DeviceIndex = 1;
   ASSERT_TRUE(RightClickAndRun([&] {
-    EXPECT_FALSE(Form1->canResizeAttached);
+    EXPECT_FALSE(Form1->Model().canResizeAttached);
     EXPECT_EQ(Form2->ComboBox1->currentIndex(), 1);
     Retype(Form2->Edit1, QStringLiteral("-6"));
     Retype(Form2->Edit3, QStringLiteral("150"));
@@ -60,7 +58,7 @@ TEST_F(MouseCommands, RightClickEditOkSaves) {
     Click(Form2->CheckBox1);
     Click(Form2->Button1);
   }));
-  EXPECT_TRUE(Form1->canResizeAttached);
+  EXPECT_TRUE(Form1->Model().canResizeAttached);
   EXPECT_EQ(Q(MeterSettings.CalText), QStringLiteral("-6"));
   EXPECT_EQ(MeterSettings.WindowSizePercent, 150);
   EXPECT_EQ(MeterSettings.Hpos, 11);
@@ -101,7 +99,7 @@ TEST_F(MouseCommands, CloseBoxUndoesOnlyTheCalibration) {
   EXPECT_EQ(MeterSettings.MeterSize, 101);
   EXPECT_EQ(Q(MeterSettings.GraphicPath), picture);
   EXPECT_FALSE(QFile::exists(IniFile())) << "nothing is saved";
-  EXPECT_TRUE(Form1->canResizeAttached);
+  EXPECT_TRUE(Form1->Model().canResizeAttached);
 }
 
 TEST_F(MouseCommands, FillsEveryControlAndReadsBackLimitedValues) {
@@ -120,7 +118,7 @@ TEST_F(MouseCommands, FillsEveryControlAndReadsBackLimitedValues) {
   MeterSettings.Blocks = false;
   MeterSettings.Stereo = false;
   MeterSettings.Blend = false;
-  const TMeterSettings before = MeterSettings;
+  const voxa::MeterSettings before = MeterSettings;
   ASSERT_TRUE(RightClickAndRun([&] {
     const TForm2& f = *Form2;
     EXPECT_EQ(f.Label1->text(), QStringLiteral("Corvane Voice Meter V1.30"));
@@ -134,7 +132,7 @@ TEST_F(MouseCommands, FillsEveryControlAndReadsBackLimitedValues) {
     EXPECT_EQ(f.EditSize->text(), QStringLiteral("20"));
     EXPECT_EQ(f.Abar->Color(), 0x563412u);
     EXPECT_EQ(f.Bbar->Color(), 0x00FF00u);
-    EXPECT_EQ(f.Label2->text(), "Graphics path: " + SettingsFolder);
+    EXPECT_EQ(f.Label2->text(), "Graphics path: " + SettingsFolder());
     EXPECT_GE(f.Label2->width(), f.Label2->sizeHint().width()) << "the label grows with its text";
     EXPECT_TRUE(f.CheckBox2->isChecked());
     EXPECT_TRUE(f.CheckBox1->isChecked());
@@ -217,7 +215,7 @@ TEST_F(MouseCommands, LeftDragsMiddleDoesNothing) {
   Click(Form1->Image1, Qt::LeftButton);
   EXPECT_EQ(windows.log, std::vector<QString>{"drag"});
   EXPECT_EQ(Form1->pos(), from + QPoint(30, -10));
-  EXPECT_TRUE(Form1->canResizeAttached);
+  EXPECT_TRUE(Form1->Model().canResizeAttached);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // MeterSettings to and from the settings file, start-up and closing included.
-#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +9,6 @@
 #include "platform/platform.h"
 #include "settings/form2.h"
 #include "settings/ini_file.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
 #include "support/program_fixture.h"
 
@@ -24,9 +21,9 @@ class SettingsFileTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     // The paths as start-up builds them, for tests that skip the start-up.
-    SettingsFolder = ConfigHome() + "/Fernhollow/Corvane/";
-    ExeFolder = ExeDir() + "/";
-    IniPath = SettingsFolder + "/voxa.ini";
+    paths.settingsFolder = U(ConfigHome() + "/Fernhollow/Corvane/");
+    paths.exeFolder = U(ExeDir() + "/");
+    paths.iniPath = paths.settingsFolder + u"/voxa.ini";
     QDir().mkpath(SettingsDir());
   }
   void WriteBytes(const QByteArray& content) {
@@ -39,7 +36,40 @@ class SettingsFileTest : public ProgramFixture {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
   QString Text() const { return DecodeWtf8(Bytes()); }
+
+  // Fills every field with a value different from its default.
+  void SetEveryField(const QString& password) {
+    voxa::MeterSettings& s = MeterSettings;
+    s.DeviceName = U("USB Mic \t\x01  ");
+    s.DeviceIndex = 2;
+    s.ShortName = U("VOXA");
+    s.CalText = U("-7");
+    s.DecayText = U("3");
+    s.Amber = true;
+    s.Borderless = true;
+    s.OnTop = true;
+    s.Stereo = false;
+    s.TopColor = 0xFF000000;
+    s.BaseColor = 0xFFFF0000;
+    s.Blend = false;
+    s.Password = U(password);
+    s.Locked = true;
+    s.FormLeft = 1;  // never written: the window's position is
+    s.FormTop = 1;
+    s.WindowSizePercent = 25;
+    s.Blocks = false;
+    s.Vertical = false;
+    s.GraphicPath = U("/home/me/Bilder/Größe.jpg");
+    s.Hpos = -3;
+    s.Vpos = 9;
+    s.MeterSize = 120;
+    Form2->LockSet->setChecked(true);
+    Form1->move(123, -45);
+  }
 };
+
+// Complements every UTF-16 unit; its own inverse.
+QString InvertPassword(const QString& text) { return Q(voxa::InvertPassword(U(text))); }
 
 QString Flag(bool on) { return on ? "1" : "0"; }
 
@@ -52,7 +82,7 @@ QString Units(std::initializer_list<char16_t> units) {
 TEST_F(SettingsFileTest, NoFileGivesEveryDefault) {
   QFile::remove(IniFile());
   ASSERT_TRUE(Start());
-  const TMeterSettings& s = MeterSettings;
+  const voxa::MeterSettings& s = MeterSettings;
   EXPECT_EQ(Q(s.DeviceName), QString());
   EXPECT_EQ(s.DeviceIndex, 0);
   EXPECT_EQ(Q(s.ShortName), QString());
@@ -80,7 +110,7 @@ TEST_F(SettingsFileTest, NoFileGivesEveryDefault) {
 }
 
 TEST_F(SettingsFileTest, StoredValuesReadByTheFileRules) {
-  const TMeterSettings& s = MeterSettings;
+  const voxa::MeterSettings& s = MeterSettings;
   const struct {
     QString file;
     std::function<QString()> field;
@@ -116,7 +146,7 @@ TEST_F(SettingsFileTest, StoredValuesReadByTheFileRules) {
   };
   for (const auto& c : cases) {
     WriteBytes(EncodeWtf8(c.file));
-    MeterSettings = TMeterSettings{};
+    MeterSettings = voxa::MeterSettings{};
     LoadSettings();
     EXPECT_EQ(c.field(), c.expected) << c.file.left(60).toStdString();
   }
@@ -137,7 +167,7 @@ TEST_P(StartUpCalibration, EmptyTextsGetTheirStartUpValues) {
   ASSERT_TRUE(Start());
   EXPECT_EQ(Q(MeterSettings.CalText), c.cal);
   EXPECT_EQ(Q(MeterSettings.DecayText), c.decay);
-  Form1->FormActivate();
+  Form1->Model().FormActivate();
   EXPECT_EQ(Form2->Edit1->text(), c.cal);
 }
 
@@ -159,35 +189,6 @@ TEST_F(SettingsFileTest, OnTopReadAndOntopWrittenAreOneKey) {
   EXPECT_FALSE(MeterSettings.OnTop);
 }
 
-// Fills every field with a value different from its default.
-void SetEveryField(const QString& password) {
-  TMeterSettings& s = MeterSettings;
-  s.DeviceName = U("USB Mic \t\x01  ");
-  s.DeviceIndex = 2;
-  s.ShortName = U("VOXA");
-  s.CalText = U("-7");
-  s.DecayText = U("3");
-  s.Amber = true;
-  s.Borderless = true;
-  s.OnTop = true;
-  s.Stereo = false;
-  s.TopColor = 0xFF000000;
-  s.BaseColor = 0xFFFF0000;
-  s.Blend = false;
-  s.Password = U(password);
-  s.Locked = true;
-  s.FormLeft = 1;  // never written: the window's position is
-  s.FormTop = 1;
-  s.WindowSizePercent = 25;
-  s.Blocks = false;
-  s.Vertical = false;
-  s.GraphicPath = U("/home/me/Bilder/Größe.jpg");
-  s.Hpos = -3;
-  s.Vpos = 9;
-  s.MeterSize = 120;
-  Form2->LockSet->setChecked(true);
-  Form1->move(123, -45);
-}
 
 TEST_F(SettingsFileTest, FirstSaveWritesEveryKeyInOrder) {
   const QString typed = QStringLiteral("p€ss😀");
@@ -228,7 +229,7 @@ TEST_F(SettingsFileTest, FirstSaveWritesEveryKeyInOrder) {
   SaveSettings();
   EXPECT_EQ(Bytes(), first);
 
-  MeterSettings = TMeterSettings{};
+  MeterSettings = voxa::MeterSettings{};
   LoadSettings();
   EXPECT_EQ(Q(MeterSettings.Password), typed);
   EXPECT_TRUE(MeterSettings.Locked);
@@ -259,7 +260,7 @@ TEST_F(SettingsFileTest, PasswordRulesOnSave) {
     MeterSettings.Password = U(c.password);
     Form2->LockSet->setChecked(c.boxChecked);
     SaveSettings();
-    TIniFile ini(IniPath);
+    TIniFile ini(IniPath());
     const QString what = QString("locked %1, box %2, '%3'").arg(c.locked).arg(c.boxChecked).arg(c.password);
     EXPECT_EQ(ini.ReadString("Form", "password", "?"), c.stored) << what.toStdString();
     EXPECT_EQ(Q(MeterSettings.Password), c.inMemory) << what.toStdString();
@@ -369,7 +370,7 @@ TEST_F(SettingsFileTest, ResetStoredDeviceLetsTheWriteErrorOut) {
     ResetStoredDevice();
     FAIL() << "no error";
   } catch (const ProgramError& error) {
-    EXPECT_EQ(error.Message(), "Unable to write to " + IniPath);
+    EXPECT_EQ(error.Message(), "Unable to write to " + IniPath());
   }
   EXPECT_EQ(ui.events.size(), 1u);
   EXPECT_EQ(windows.log, (std::vector<QString>{"normalize", "restore"}));

@@ -16,8 +16,6 @@
 
 #include "platform/platform.h"
 #include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
 #include "support/program_fixture.h"
 
@@ -140,18 +138,18 @@ TEST_P(FullDisk, OkAndCloseReportTheFailureAndKeepTheFile) {
   // OK in the setup dialog, with a changed calibration to save. The error
   // leaves the handler as it does in the program, where the application's
   // event handling reports it.
-  QTimer::singleShot(0, Form2, [] {
+  QTimer::singleShot(0, Form2, [this] {
     Form2->Edit1->setText(QStringLiteral("-9"));
     Form2->Button1->click();
   });
   try {
-    Form1->Image1MouseDown(Qt::RightButton);
+    Translating([&] { Form1->Model().Image1MouseDown(voxa::MouseButton::Right); });
     ADD_FAILURE() << "OK reported no error";
   } catch (const ProgramError& error) {
     ReportError(error.Message());
   }
   const std::vector<Event> afterOk = {
-      {Event::Error, "Unable to write to " + IniPath + ".", "Corvane Voice Meter", {}},
+      {Event::Error, "Unable to write to " + IniPath() + ".", "Corvane Voice Meter", {}},
   };
   EXPECT_EQ(ui.events, afterOk);
   EXPECT_EQ(Bytes(), before) << "OK changed the file";
@@ -162,7 +160,7 @@ TEST_P(FullDisk, OkAndCloseReportTheFailureAndKeepTheFile) {
   Form1->move(500, 400);
   EXPECT_THROW(Form1->close(), ProcessEnded);
   const std::vector<Event> afterClose = {
-      {Event::Message, "Unable to save settings to " + SettingsFolder, "Corvane Error", {}},
+      {Event::Message, "Unable to save settings to " + SettingsFolder(), "Corvane Error", {}},
       {Event::End, {}, {}, {}},
   };
   EXPECT_EQ(ui.events, afterClose);

@@ -14,9 +14,6 @@
 
 #include "settings/form2.h"
 #include "settings/ini_file.h"
-#include "settings/meter_settings.h"
-#include "settings/settings_file.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
 #include "support/program_fixture.h"
 
@@ -28,21 +25,22 @@ const char kRunningMarker[] = "save loop running";
 class SaveLoop : public ProgramFixture {
  protected:
   void UsePath(const QString& path) {
-    IniPath = path;
-    SettingsFolder = QFileInfo(path).path() + '/';
+    paths.iniPath = U(path);
+    paths.settingsFolder = U(QFileInfo(path).path() + '/');
+  }
+
+  // The two versions differ in one key only, so that the file between any
+  // two key writes of a save is one of them as a whole.
+  void UseVersion(int which) {
+    MeterSettings = voxa::MeterSettings{};
+    MeterSettings.GraphicPath =
+        U(which == 0 ? QStringLiteral("/short.bmp") : QStringLiteral("/") + QString(20000, u'b') + ".bmp");
+    MeterSettings.Locked = true;
+    MeterSettings.Password = U(QStringLiteral("p€ss😀"));
+    Form2->LockSet->setChecked(true);
+    Form1->move(10, 20);
   }
 };
-
-// The two versions differ in one key only, so that the file between any two
-// key writes of a save is one of them as a whole.
-void UseVersion(int which) {
-  MeterSettings = TMeterSettings{};
-  MeterSettings.GraphicPath = U(which == 0 ? QStringLiteral("/short.bmp") : QStringLiteral("/") + QString(20000, u'b') + ".bmp");
-  MeterSettings.Locked = true;
-  MeterSettings.Password = U(QStringLiteral("p€ss😀"));
-  Form2->LockSet->setChecked(true);
-  Form1->move(10, 20);
-}
 
 QByteArray Bytes(const QString& path) {
   QFile file(path);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -16,16 +17,13 @@
 #include <functional>
 #include <memory>
 
-#include "display/image32.h"
 #include "platform/platform.h"
 #include "platform/scripted_user_interface.h"
 #include "platform/scripted_wave_in.h"
 #include "platform/window_system.h"
 #include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
-#include "shell/placement.h"
+#include "support/desktop_program.h"
 
 namespace {
 
@@ -80,24 +78,33 @@ bool HasAboveState(NativeWindow w) {
   return Text("xprop", {"-id", Hex(w), "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
 }
 
+// The pixels of a bitmap as an image, without a copy.
+QImage ImageOf(const voxa::Bitmap32& bitmap) {
+  return QImage(reinterpret_cast<const uchar*>(bitmap.Pixels().data()), bitmap.Width(), bitmap.Height(),
+                bitmap.Width() * 4, QImage::Format_RGB32);
+}
+
+// Takes a widget's mouse presses away from it and hands them to `onPress`.
+class PressFilter : public QObject {
+ public:
+  explicit PressFilter(std::function<void(Qt::MouseButton)> onPress) : onPress_(std::move(onPress)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    onPress_(static_cast<QMouseEvent*>(event)->button());
+    return true;
+  }
+
+ private:
+  std::function<void(Qt::MouseButton)> onPress_;
+};
+
 class LiveWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs DISPLAY: run under scripts/test";
-    system_ = CreateSystemWindows();
-    InstallPlatform(&ui_, &wave_, system_.get());
-    MeterSettings = TMeterSettings{};
-    TargetWindowTitle.clear();
-    TargetOffsetX = TargetOffsetY = 0;
-    Form1 = new TForm1;
-    Form2 = new TForm2;  // the main window's first activation fills it
   }
 
   void TearDown() override {
-    delete Form2;
-    Form2 = nullptr;
-    delete Form1;
-    Form1 = nullptr;
     for (auto& p : targets_) {
       p->kill();
       p->waitForFinished(5000);
@@ -125,9 +132,37 @@ class LiveWindowsTest : public ::testing::Test {
     targets_[index]->waitForFinished(5000);
   }
 
-  ScriptedUserInterface ui_;
-  ScriptedWaveIn wave_;
-  std::unique_ptr<WindowSystem> system_;
+  // The main window's handlers, driven directly.
+  void UpdateCaption() { program_.form1.UpdateCaption(); }
+  void ApplyStacking() { program_.form1.ApplyStacking(); }
+  void AttachToTargetWindow() { program_.form1.AttachToTarget(); }
+  void ApplyFrame() { program_.form1.ApplyFrame(); }
+  void NormalizeTopMosts() { program_.windows.NormalizeTopMosts(); }
+  void RestoreTopMosts() { program_.windows.RestoreTopMosts(); }
+  void UpdateKeyColourMask(const QRect& changed) {
+    program_.windows.ShowChangedArea(program_.form1.Image1.Bitmap,
+                                     {changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1});
+  }
+
+  // A borderless main window at (left, top), not yet shown, whose 120 x 100
+  // picture is all blue.
+  voxa::Bitmap32& BorderlessBluePicture(int left, int top) {
+    MeterSettings.Borderless = true;
+    MeterSettings.FormLeft = left;
+    MeterSettings.FormTop = top;
+    ApplyFrame();
+    Form1->SetClientSize(120, 100);
+    Form1->Image1->setGeometry(0, 0, 120, 100);
+    voxa::Bitmap32& bitmap = Form1->Image1->Bitmap();
+    bitmap.SetSize(120, 100);
+    bitmap.FillRect(0, 0, 120, 100, 0xFF0000FF);
+    return bitmap;
+  }
+
+  DesktopProgram program_;
+  voxa::MeterSettings& MeterSettings = program_.settings;
+  Form1Window* const Form1 = &program_.window;
+  TForm2* const Form2 = &program_.dialog;
   std::vector<std::unique_ptr<QProcess>> targets_;
 };
 
@@ -188,9 +223,7 @@ TEST_F(LiveWindowsTest, WindowRectIsTheOuterFrame) {
 }
 
 TEST_F(LiveWindowsTest, MeterSitsOnItsTargetAndFollowsIt) {
-  TargetWindowTitle = "Voxa Target";
-  TargetOffsetX = 10;
-  TargetOffsetY = -20;
+  program_.target = {u"Voxa Target", 10, -20};
   MeterSettings.FormLeft = 600;
   MeterSettings.FormTop = 400;
   Form1->show();
@@ -260,8 +293,7 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
   bool dragged = false, returnedAfterRelease = false, clickedAfter = false;
   // This test drives the move itself; the program's own mouse commands would
   // drag as well and open the setup dialog on the right click.
-  QObject::disconnect(Form1->Image1, &TImage32::MouseDown, Form1, nullptr);
-  QObject::connect(Form1->Image1, &TImage32::MouseDown, Form1, [&](Qt::MouseButton b) {
+  PressFilter presses([&](Qt::MouseButton b) {
     clickedAfter = dragged && b == Qt::RightButton;
     if (b != Qt::LeftButton) return;
     QFile(started).open(QIODevice::WriteOnly);
@@ -269,6 +301,7 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
     dragged = true;
     returnedAfterRelease = QFile::exists(beforeRelease);
   });
+  Form1->Image1->installEventFilter(&presses);
 
   // Press inside the picture, move by (120, 80) once the press has arrived,
   // release.
@@ -298,23 +331,8 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
   EXPECT_TRUE(PollUntil([&] { return clickedAfter; }, 5000));
 }
 
-// A borderless main window at (left, top), not yet shown, whose 120 x 100
-// picture is all blue.
-TBitmap32& BorderlessBluePicture(int left, int top) {
-  MeterSettings.Borderless = true;
-  MeterSettings.FormLeft = left;
-  MeterSettings.FormTop = top;
-  ApplyFrame();
-  Form1->SetClientSize(120, 100);
-  Form1->Image1->setGeometry(0, 0, 120, 100);
-  TBitmap32& bitmap = Form1->Image1->Bitmap();
-  bitmap.SetSize(120, 100);
-  bitmap.FillRect(0, 0, 120, 100, 0xFF0000FF);
-  return bitmap;
-}
-
 TEST_F(LiveWindowsTest, KeyColouredPixelsShowWhatLiesBehind) {
-  TBitmap32& bitmap = BorderlessBluePicture(400, 300);
+  voxa::Bitmap32& bitmap = BorderlessBluePicture(400, 300);
   bitmap.FillRect(40, 30, 80, 70, 0xFF400040);
   UpdateKeyColourMask(QRect(0, 0, 120, 100));
   Form1->show();
@@ -332,8 +350,8 @@ TEST_F(LiveWindowsTest, KeyColouredPixelsShowWhatLiesBehind) {
 }
 
 TEST_F(LiveWindowsTest, PutImageDrawsStraightOntoTheWindow) {
-  TBitmap32& bitmap = BorderlessBluePicture(500, 320);
-  EXPECT_FALSE(Windows().PutImage(Form1, bitmap.Image(), QRect(0, 0, 10, 10), QPoint(0, 0)))
+  voxa::Bitmap32& bitmap = BorderlessBluePicture(500, 320);
+  EXPECT_FALSE(Windows().PutImage(Form1, ImageOf(bitmap), QRect(0, 0, 10, 10), QPoint(0, 0)))
       << "a hidden window takes no pixels";
   Form1->show();
 
@@ -347,7 +365,7 @@ TEST_F(LiveWindowsTest, PutImageDrawsStraightOntoTheWindow) {
   // Change a block of the bitmap without telling the toolkit, and put just
   // that block onto the window.
   bitmap.FillRect(20, 10, 50, 40, 0xFFFFA000);
-  ASSERT_TRUE(Windows().PutImage(Form1, bitmap.Image(), QRect(20, 10, 30, 30), QPoint(20, 10)));
+  ASSERT_TRUE(Windows().PutImage(Form1, ImageOf(bitmap), QRect(20, 10, 30, 30), QPoint(20, 10)));
   ASSERT_TRUE(PollUntil([&] {
     shot = QImage::fromData(Output("import", {"-window", "root", "png:-"}));
     return !shot.isNull() && screenAt(500 + 35, 320 + 25) == 0xFFA000u;

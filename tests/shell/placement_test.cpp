@@ -1,10 +1,6 @@
-#include "shell/placement.h"
 
 #include <QRegion>
 
-#include "display/image32.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
 #include "support/program_fixture.h"
 
@@ -12,7 +8,31 @@ namespace {
 
 using Log = std::vector<QString>;
 
-class PlacementTest : public ProgramFixture {};
+class PlacementTest : public ProgramFixture {
+ protected:
+  // The main window's placement handlers, driven directly.
+  void UpdateCaption() { model->UpdateCaption(); }
+  void ApplyStacking() { model->ApplyStacking(); }
+  void AttachToTargetWindow() { model->AttachToTarget(); }
+  void ApplyFrame() { model->ApplyFrame(); }
+  void NormalizeTopMosts() { coreWindows.NormalizeTopMosts(); }
+  void RestoreTopMosts() { coreWindows.RestoreTopMosts(); }
+  // Pixels of the display bitmap in `changed` may have changed.
+  void UpdateKeyColourMask(const QRect& changed) {
+    coreWindows.ShowChangedArea(model->Image1.Bitmap,
+                                {changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1});
+  }
+  void Target(const char16_t* title, int32_t offsetX, int32_t offsetY) { target = {title, offsetX, offsetY}; }
+
+  // The display bitmap with a picture in it: `fill` everywhere, then the
+  // given rectangles in their colours.
+  void Paint(uint32_t fill, std::initializer_list<std::pair<QRect, uint32_t>> blocks, QSize size = {40, 30}) {
+    voxa::Bitmap32& bitmap = Form1->Image1->Bitmap();
+    bitmap.SetSize(size.width(), size.height());
+    bitmap.FillRect(0, 0, size.width(), size.height(), fill);
+    for (const auto& [r, colour] : blocks) bitmap.FillRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1, colour);
+  }
+};
 
 TEST_F(PlacementTest, CaptionIsShortNameOrVoxa) {
   struct Case {
@@ -49,9 +69,7 @@ TEST_F(PlacementTest, StackingFindsTheCaptionAndSetsTopmostFromOnTop) {
 }
 
 TEST_F(PlacementTest, AttachesAtTheOffsetsAndFollowsTheTarget) {
-  TargetWindowTitle = "Mixer";
-  TargetOffsetX = 10;
-  TargetOffsetY = -20;
+  Target(u"Mixer", 10, -20);
   Form1->move(50, 60);
   windows.Add("Mixer 2", {0, 0, 10, 10});  // not an exact match
 
@@ -85,9 +103,7 @@ TEST_F(PlacementTest, AttachesAtTheOffsetsAndFollowsTheTarget) {
 }
 
 TEST_F(PlacementTest, NeverSitsOnItsOwnWindow) {
-  TargetWindowTitle = "VOXA";
-  TargetOffsetX = 10;
-  TargetOffsetY = -20;
+  Target(u"VOXA", 10, -20);
   Form1->move(50, 60);
   MeterSettings.FormLeft = 50;
   MeterSettings.FormTop = 60;
@@ -112,9 +128,7 @@ TEST_F(PlacementTest, NoTargetTitleLooksNothingUp) {
 }
 
 TEST_F(PlacementTest, OffsetsWrapInsteadOfOverflowing) {
-  TargetWindowTitle = "Mixer";
-  TargetOffsetX = INT32_MAX;
-  TargetOffsetY = INT32_MIN;
+  Target(u"Mixer", INT32_MAX, INT32_MIN);
   windows.Add("Mixer", {1, -1, 2, 2});
   AttachToTargetWindow();
   EXPECT_EQ(MeterSettings.FormLeft, INT32_MIN);
@@ -149,15 +163,6 @@ TEST_F(PlacementTest, FrameFromBorderless) {
   ApplyFrame();
   EXPECT_TRUE(Form1->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(Form1->isWindow());
-}
-
-// The display bitmap with a picture in it: `fill` everywhere, then the given
-// rectangles in their colours.
-void Paint(uint32_t fill, std::initializer_list<std::pair<QRect, uint32_t>> blocks, QSize size = {40, 30}) {
-  TBitmap32& bitmap = Form1->Image1->Bitmap();
-  bitmap.SetSize(size.width(), size.height());
-  bitmap.FillRect(0, 0, size.width(), size.height(), fill);
-  for (const auto& [r, colour] : blocks) bitmap.FillRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1, colour);
 }
 
 QRegion Visible(const QRegion& seeThrough) { return QRegion(0, 0, 32767, 32767) - seeThrough; }

@@ -7,11 +7,8 @@
 #include <QTemporaryDir>
 
 #include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "settings/settings_file.h"
-#include "shell/form1.h"
 #include "shell/globals.h"
-#include "shell/startup.h"
+#include "platform/posix_file_system.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -42,9 +39,9 @@ using StartupTest = ProgramFixture;
 
 TEST_F(StartupTest, PathsAreBuiltWithTheirSeparators) {
   ASSERT_TRUE(Start());
-  EXPECT_EQ(SettingsFolder, ConfigHome() + "/Fernhollow/Corvane/");
-  EXPECT_EQ(IniPath, ConfigHome() + "/Fernhollow/Corvane//voxa.ini");
-  EXPECT_EQ(ExeFolder, ExeDir() + "/");
+  EXPECT_EQ(SettingsFolder(), ConfigHome() + "/Fernhollow/Corvane/");
+  EXPECT_EQ(IniPath(), ConfigHome() + "/Fernhollow/Corvane//voxa.ini");
+  EXPECT_EQ(ExeFolder(), ExeDir() + "/");
 }
 
 TEST_F(StartupTest, WithoutAnyConfigFolderTheSettingsFolderIsAtTheRoot) {
@@ -53,8 +50,8 @@ TEST_F(StartupTest, WithoutAnyConfigFolderTheSettingsFolderIsAtTheRoot) {
   qunsetenv("HOME");
   makeSettingsFolder = false;
   ASSERT_TRUE(Start());
-  EXPECT_EQ(SettingsFolder, "/Fernhollow/Corvane/");
-  EXPECT_EQ(IniPath, "/Fernhollow/Corvane//voxa.ini");
+  EXPECT_EQ(SettingsFolder(), "/Fernhollow/Corvane/");
+  EXPECT_EQ(IniPath(), "/Fernhollow/Corvane//voxa.ini");
 }
 
 TEST_F(StartupTest, MissingSettingsFolderIsMadePrivateWithThePresets) {
@@ -94,9 +91,9 @@ TEST_F(StartupTest, ExistingSettingsFolderIsLeftAsItIs) {
 
 TEST_F(StartupTest, CommandLineReachesTheTargetValues) {
   ASSERT_TRUE(Start({"Studio Monitor", "-20", "abc"}));
-  EXPECT_EQ(TargetWindowTitle, "Studio Monitor");
-  EXPECT_EQ(TargetOffsetX, -20);
-  EXPECT_EQ(TargetOffsetY, 0);
+  EXPECT_EQ(Q(target.title), "Studio Monitor");
+  EXPECT_EQ(target.offsetX, -20);
+  EXPECT_EQ(target.offsetY, 0);
 }
 
 TEST_F(StartupTest, FirstActivationPutsTheLoadedCalibrationIntoTheDialog) {
@@ -117,7 +114,7 @@ TEST_F(StartupTest, FirstActivationPutsTheLoadedCalibrationIntoTheDialog) {
 TEST_F(StartupTest, EveryCloseRequestIsLetThrough) {
   ASSERT_TRUE(Start());
   bool canClose = false;
-  Form1->FormCloseQuery(canClose);
+  Form1->Model().FormCloseQuery(canClose);
   EXPECT_TRUE(canClose);
 }
 

@@ -3,18 +3,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QTimer>
 
-#include "platform/platform.h"
-#include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
-#include "shell/globals.h"
-#include "shell/startup.h"
+ProgramFixture::ProgramFixture() {
+  // One scripted input device unless the test says otherwise.
+  waveIn.devices = {QStringLiteral("Scripted Microphone")};
+  InstallPlatform(&ui, &waveIn, &windows);
+  model = std::make_unique<voxa::TForm1>(voxa::Form1Parts{coreUi, coreWindows, files, pictures, input,
+                                                          MeterSettings, paths, target, file, LevelTable});
+  form1 = std::make_unique<Form1Window>(*model);
+  model->Bind(form1.get());
+  coreWindows.SetMainWindow(form1.get());
+  form2 = std::make_unique<TForm2>(model->Form2, form1.get());
+  Form1 = form1.get();
+  Form2 = form2.get();
+}
 
-namespace {
-QString g_exeDir;
-QString FixtureExeFolder() { return g_exeDir + u'/'; }
-}  // namespace
+ProgramFixture::~ProgramFixture() {
+  form2.reset();
+  coreWindows.SetMainWindow(nullptr);
+  model->Bind(nullptr);
+  form1.reset();
+}
 
 void ProgramFixture::SetUp() {
   ASSERT_TRUE(root_.isValid());
@@ -22,25 +33,9 @@ void ProgramFixture::SetUp() {
   qputenv("XDG_CONFIG_HOME", ConfigHome().toUtf8());
   QDir().mkpath(ConfigHome());
   QDir().mkpath(ExeDir());
-  g_exeDir = ExeDir();
-  ExecutableFolderSource = FixtureExeFolder;
-  // One scripted input device unless the test says otherwise.
-  waveIn.devices = {QStringLiteral("Scripted Microphone")};
-  InstallPlatform(&ui, &waveIn, &windows);
-  MeterSettings = TMeterSettings{};
-  TargetWindowTitle.clear();
-  TargetOffsetX = TargetOffsetY = 0;
-  Form1 = new TForm1;
-  Form2 = new TForm2;
 }
 
-void ProgramFixture::TearDown() {
-  delete Form2;
-  Form2 = nullptr;
-  delete Form1;
-  Form1 = nullptr;
-  qputenv("XDG_CONFIG_HOME", oldConfigHome_);
-}
+void ProgramFixture::TearDown() { qputenv("XDG_CONFIG_HOME", oldConfigHome_); }
 
 void ProgramFixture::WriteIni(const QString& content) {
   QDir().mkpath(SettingsDir());
@@ -62,6 +57,24 @@ QString ProgramFixture::PlacePicture(const QString& asset, const QString& destin
   return destination;
 }
 
+void ProgramFixture::SaveSettings() {
+  Translating([&] { file.Save(MeterSettings, Form2->Model().LockSet.Checked(), coreWindows.MainWindowPosition()); });
+}
+
+void ProgramFixture::ResetStoredDevice() {
+  Translating([&] { file.ResetStoredDevice(); });
+}
+
+QStringList ProgramFixture::InputDeviceNames() {
+  QStringList names;
+  for (const std::u16string& name : model->TheCapture().DeviceNames()) names << Q(name);
+  return names;
+}
+
+void ProgramFixture::StartCapture() {
+  Translating([&] { model->TheCapture().Start(); });
+}
+
 bool ProgramFixture::Start(const QStringList& arguments) {
   if (makeSettingsFolder) {
     QDir().mkpath(SettingsDir());
@@ -75,12 +88,35 @@ bool ProgramFixture::Start(const QStringList& arguments) {
     const QString source = QStringLiteral(VOXA_SOURCE_DIR "/assets/graphic.bmp");
     if (QFile::exists(source)) QFile::copy(source, ExeDir() + "/graphic.bmp");
   }
+  std::vector<std::u16string> given;
+  for (const QString& argument : arguments) given.push_back(U(argument));
   try {
-    Form1->FormCreate(arguments);
+    Translating([&] { model->FormCreate(given); });
   } catch (const ProcessEnded&) {
     return false;
   } catch (const ProgramError& error) {
     ReportError(error.Message());
   }
   return true;
+}
+
+bool ProgramFixture::RightClickAndRun(const std::function<void()>& whileOpen) {
+  bool shown = false;
+  QTimer::singleShot(0, Form2, [&] {
+    shown = Form2->isVisible();
+    whileOpen();
+    if (Form2->isVisible()) {
+      ADD_FAILURE() << "the dialog was left open";
+      Form2->done(QDialog::Rejected);
+    }
+  });
+  QWidget* picture = Form1->Image1;
+  const QPointF at(picture->width() / 2.0, picture->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, picture->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(picture, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, picture->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(picture, &release);
+  return shown;
 }

@@ -1,19 +1,14 @@
 #pragma once
-// The core's platform interfaces over the installed Qt-side platform, while
-// the program's handlers still run on Qt types: every box, prompt and
-// stacking request of the core reaches the same UserInterface and
-// WindowSystem that the rest of the program uses.
+// The core's user interface over the Qt-typed one (QtUserInterface in the
+// program, the scripted one in tests), and the conversions between the
+// core's text and Qt's.
 
+#include <QCoreApplication>
 #include <QString>
+#include <cstdlib>
 
-#include "core/platform/file_system.h"
 #include "core/platform/user_interface.h"
-#include "core/platform/window_system.h"
 #include "platform/user_interface.h"
-
-voxa::UserInterface& CoreUI();
-voxa::WindowSystem& CoreWindows();
-voxa::FileSystem& Files();
 
 // Unit for unit: QString::fromStdU16String would drop a leading byte-order
 // mark, which a settings file may begin with.
@@ -33,3 +28,43 @@ void Translating(Run run) {
     throw ProgramError(Q(error.Message()));
   }
 }
+
+class UserInterfaceBridge : public voxa::UserInterface {
+ public:
+  explicit UserInterfaceBridge(::UserInterface& ui) : ui_(ui) {}
+
+  void MessageBox(const std::u16string& text, const std::u16string& caption) override {
+    ui_.MessageBox(Q(text), Q(caption));
+  }
+  void ErrorReport(const std::u16string& text, const std::u16string& caption) override {
+    ui_.ErrorReport(Q(text), Q(caption));
+  }
+  bool InputQuery(const std::u16string& caption, const std::u16string& prompt,
+                  std::u16string& value) override {
+    QString answer = Q(value);
+    if (!ui_.InputQuery(Q(caption), Q(prompt), answer)) return false;
+    value = U(answer);
+    return true;
+  }
+  bool ChooseColor(uint32_t& colour) override { return ui_.ChooseColor(colour); }
+  bool ChooseFile(const voxa::FileDialogRequest& request, std::u16string& path) override {
+    QString chosen;
+    if (!ui_.ChooseFile({Q(request.filter), Q(request.initialFolder), Q(request.defaultExtension)},
+                         chosen))
+      return false;
+    path = U(chosen);
+    return true;
+  }
+  voxa::ShellResult ShellOpen(const std::u16string& target) override;
+  voxa::ShellResult ShellExplore(const std::u16string& folder) override;
+  [[noreturn]] void EndProcess() override {
+    ui_.EndProcess();
+    std::abort();  // EndProcess does not come back; this only tells the compiler
+  }
+  void Terminate() override { QCoreApplication::exit(0); }
+  std::unique_ptr<voxa::Timer> CreateTimer(std::function<void()> onTick) override;
+  voxa::NumberFormat UserNumberFormat() override;
+
+ private:
+  ::UserInterface& ui_;
+};

@@ -13,13 +13,6 @@
 #include <unistd.h>
 
 #include "platform/core_bridge.h"
-#include "shell/startup.h"
-
-namespace {
-QString DefaultExecutableFolder() { return QCoreApplication::applicationDirPath() + u'/'; }
-}  // namespace
-
-QString (*ExecutableFolderSource)() = DefaultExecutableFolder;
 
 QString GetCommonAppDataFolder() {
   const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -29,10 +22,6 @@ QString GetCommonAppDataFolder() {
   return QString();
 }
 
-voxa::FileSystem& Files() {
-  static PosixFileSystem files;  // stateless
-  return files;
-}
 
 namespace {
 
@@ -121,7 +110,10 @@ bool PosixFileSystem::CopyFile(const std::u16string& from, const std::u16string&
   return QFile::copy(Local(from), Local(to));
 }
 
-std::u16string PosixFileSystem::ExecutableFolder() { return ExecutableFolderSource().toStdU16String(); }
+std::u16string PosixFileSystem::ExecutableFolder() {
+  if (!executableFolder_.isEmpty()) return executableFolder_.toStdU16String();
+  return (QCoreApplication::applicationDirPath() + u'/').toStdU16String();
+}
 
 std::u16string PosixFileSystem::CommonAppDataFolder() {
   return GetCommonAppDataFolder().toStdU16String();

@@ -4,8 +4,18 @@
 
 #include "core/platform/file_system.h"
 
+#include <QString>
+
+// The common application-data folder: $XDG_CONFIG_HOME, else $HOME/.config;
+// empty when neither is set. No trailing separator; the folder is not created.
+QString GetCommonAppDataFolder();
+
 class PosixFileSystem : public voxa::FileSystem {
  public:
+  // The executable's folder is where the running program lies, unless one is
+  // given (ending with a separator): tests point it at a folder of their own.
+  explicit PosixFileSystem(QString executableFolder = {}) : executableFolder_(std::move(executableFolder)) {}
+
   voxa::FileRead ReadFile(const std::u16string& path, std::string& bytes) override;
   bool ReplaceFile(const std::u16string& path, const std::string& bytes) override;
   bool IsFile(const std::u16string& path) override;
@@ -14,4 +24,6 @@ class PosixFileSystem : public voxa::FileSystem {
   bool CopyFile(const std::u16string& from, const std::u16string& to) override;
   std::u16string ExecutableFolder() override;
   std::u16string CommonAppDataFolder() override;
+ private:
+  QString executableFolder_;
 };

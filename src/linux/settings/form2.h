@@ -113,16 +113,16 @@ class TUpDown : public QWidget {
   QToolButton* down_;
 };
 
-class LinuxMeterWindow;
-
 class TForm2 : public QDialog, public voxa::Form2View {
   Q_OBJECT
  public:
-  TForm2();
+  // The view of `model`, the main-window model's dialog; `meter` is the main
+  // window, which the dialog is kept above.
+  TForm2(voxa::TForm2& model, QWidget* meter);
   ~TForm2() override;
 
   // The dialog's model, which holds its handlers.
-  voxa::TForm2& Model() { return *model_; }
+  voxa::TForm2& Model() { return model_; }
 
   // Top level
   TPanel* Panel1;
@@ -205,10 +205,8 @@ class TForm2 : public QDialog, public voxa::Form2View {
   // The widget of each control, copied from its model after every change.
   void Refresh(QWidget* widget, voxa::TControl& control);
 
-  std::unique_ptr<LinuxMeterWindow> meter_;
-  std::unique_ptr<voxa::TForm2> model_;
+  voxa::TForm2& model_;
+  QWidget* meter_;
   // Set while the model ends the modal run: done() then only hides.
   bool ending_ = false;
 };
-
-extern TForm2* Form2;

@@ -7,24 +7,8 @@
 #include <QSignalBlocker>
 #include <QWindow>
 
-#include "audio/capture.h"
-#include "display/background.h"
 #include "platform/core_bridge.h"
 #include "settings/form2.h"
-#include "settings/meter_settings.h"
-#include "shell/form1.h"
-#include "shell/placement.h"
-
-TForm2* Form2 = nullptr;
-
-// What the dialog changes on the meter while it is open.
-class LinuxMeterWindow : public voxa::MeterWindow {
- public:
-  void LoadBackground(const std::u16string& path) override { ::LoadBackground(Q(path)); }
-  void ReloadBackground() override { ::ReloadBackground(); }
-  void ApplyWindowGeometry() override { ::ApplyWindowGeometry(); }
-  void UpdateCaption() override { ::UpdateCaption(); }
-};
 
 namespace {
 
@@ -50,25 +34,21 @@ voxa::TControl* ModelOf(QObject* widget) {
 
 }  // namespace
 
-TForm2::TForm2()
-    : QDialog(nullptr),
-      meter_(std::make_unique<LinuxMeterWindow>()),
-      model_(std::make_unique<voxa::TForm2>(CoreUI(), CoreWindows(), MeterSettings, TheSettingsFile(),
-                                            TheSettingsPaths(), TheCapture(), *meter_)) {
+TForm2::TForm2(voxa::TForm2& model, QWidget* meter) : QDialog(nullptr), model_(model), meter_(meter) {
   Build();
   Bind();
   for (QLabel* label : findChildren<QLabel*>())
     if (auto* fitting = dynamic_cast<TLabel*>(label)) fitting->Fit();
-  model_->Bind(this);
+  model_.Bind(this);
 }
 
 TForm2::~TForm2() {
-  model_->Bind(nullptr);
-  for (voxa::TControl* control : model_->Controls()) control->Observe(nullptr);
+  model_.Bind(nullptr);
+  for (voxa::TControl* control : model_.Controls()) control->Observe(nullptr);
 }
 
 void TForm2::Bind() {
-  for (voxa::TControl* control : model_->Controls()) {
+  for (voxa::TControl* control : model_.Controls()) {
     QWidget* widget = findChild<QWidget*>(Q(control->Name()));
     if (!widget) continue;
     widget->setProperty("model", QVariant::fromValue(static_cast<void*>(control)));
@@ -212,8 +192,8 @@ void TForm2::ShowModal() {
   // the meter, also above one that stays on top, and gives it the focus.
   // Without this it would belong to a hidden helper window of the toolkit.
   winId();
-  if (Form1)
-    if (QWindow* dialog = windowHandle()) dialog->setTransientParent(Form1->windowHandle());
+  if (meter_)
+    if (QWindow* dialog = windowHandle()) dialog->setTransientParent(meter_->windowHandle());
   // The modal loop keeps delivering the capture's blocks.
   exec();
 }
@@ -231,5 +211,5 @@ void TForm2::done(int result) {
     QDialog::done(result);
     return;
   }
-  Translating([&] { model_->Close(result == QDialog::Accepted ? voxa::ModalResult::Ok : voxa::ModalResult::Cancel); });
+  Translating([&] { model_.Close(result == QDialog::Accepted ? voxa::ModalResult::Ok : voxa::ModalResult::Cancel); });
 }

@@ -326,9 +326,9 @@ void TForm2::Build() {
   editHpos = MakeEdit(Panel4, "editHpos");
   EditVpos = MakeEdit(Panel4, "EditVpos");
   EditSize = MakeEdit(Panel4, "EditSize");
-  UpDownHpos = Place(new TUpDown(Panel4, editHpos, model_->UpDownHpos), "UpDownHpos");
-  UpDownMeterSize = Place(new TUpDown(Panel4, EditSize, model_->UpDownMeterSize), "UpDownMeterSize");
-  UpDownVpos = Place(new TUpDown(Panel4, EditVpos, model_->UpDownVpos), "UpDownVpos");
+  UpDownHpos = Place(new TUpDown(Panel4, editHpos, model_.UpDownHpos), "UpDownHpos");
+  UpDownMeterSize = Place(new TUpDown(Panel4, EditSize, model_.UpDownMeterSize), "UpDownMeterSize");
+  UpDownVpos = Place(new TUpDown(Panel4, EditVpos, model_.UpDownVpos), "UpDownVpos");
   Label18 = MakeLabel(Panel4, "Label18");
   Label2 = MakeLabel(Panel4, "Label2");
   Label21 = MakeLabel(Panel4, "Label21");

@@ -43,7 +43,7 @@ QByteArray IniText::Assign(const QByteArray& content, const QString& section, co
 }
 
 TIniFile::TIniFile(QString fileName)
-    : fileName_(std::move(fileName)), file_(std::make_unique<voxa::TIniFile>(Files(), U(fileName_))) {}
+    : fileName_(std::move(fileName)), file_(std::make_unique<voxa::TIniFile>(files_, U(fileName_))) {}
 
 TIniFile::~TIniFile() = default;
 

@@ -29,6 +29,7 @@
 #include <utility>
 
 #include "core/settings/ini_file.h"
+#include "platform/posix_file_system.h"
 
 QByteArray EncodeWtf8(const QString& text);
 // Bytes that are not WTF-8 read as U+FFFD.
@@ -77,5 +78,6 @@ class TIniFile {
 
  private:
   QString fileName_;
+  PosixFileSystem files_;
   std::unique_ptr<voxa::TIniFile> file_;
 };

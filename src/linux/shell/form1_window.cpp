@@ -1,13 +1,18 @@
 #include "shell/form1_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <cstdio>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 
 #include "platform/core_bridge.h"
+#include "platform/wave_in.h"
+#include "platform/wave_input_adapter.h"
 
 namespace {
 
@@ -29,39 +34,38 @@ int VirtualKey(int key) {
 
 }  // namespace
 
-// The picture control: the model's display bitmap pixel for pixel from its
-// top-left corner over a black background.
-class Form1Picture : public QWidget {
- public:
-  Form1Picture(QWidget* parent, voxa::TForm1& model) : QWidget(parent), model_(model) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setObjectName(QStringLiteral("Image1"));
-  }
+QObject* FindMainWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == QLatin1String("Form1")) return widget;
+  return nullptr;
+}
 
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QPainter painter(this);
-    const QImage image = ImageOf(model_.Image1.Bitmap);
-    const QRegion area = event->region();
-    const QRect shown = image.rect();
-    for (const QRect& part : area - QRegion(shown)) painter.fillRect(part, Qt::black);
-    for (const QRect& part : area & QRegion(shown)) painter.drawImage(part.topLeft(), image, part);
-  }
-  void mousePressEvent(QMouseEvent* event) override {
-    const Qt::MouseButton button = event->button();
-    if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton) return;
-    Translating([&] {
-      model_.Image1MouseDown(button == Qt::LeftButton    ? voxa::MouseButton::Left
-                             : button == Qt::RightButton ? voxa::MouseButton::Right
-                                                         : voxa::MouseButton::Middle);
-    });
-  }
+Form1Picture::Form1Picture(QWidget* parent, voxa::TForm1& model) : QWidget(parent), model_(model) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setObjectName(QStringLiteral("Image1"));
+}
 
- private:
-  voxa::TForm1& model_;
-};
+void Form1Picture::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QImage image = ImageOf(model_.Image1.Bitmap);
+  const QRegion area = event->region();
+  const QRect shown = image.rect();
+  for (const QRect& part : area - QRegion(shown)) painter.fillRect(part, Qt::black);
+  for (const QRect& part : area & QRegion(shown)) painter.drawImage(part.topLeft(), image, part);
+}
 
-Form1Window::Form1Window(voxa::TForm1& model) : QWidget(nullptr), model_(model) {
+void Form1Picture::mousePressEvent(QMouseEvent* event) {
+  const Qt::MouseButton button = event->button();
+  if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton) return;
+  Translating([&] {
+    model_.Image1MouseDown(button == Qt::LeftButton    ? voxa::MouseButton::Left
+                           : button == Qt::RightButton ? voxa::MouseButton::Right
+                                                       : voxa::MouseButton::Middle);
+  });
+}
+
+Form1Window::Form1Window(voxa::TForm1& model)
+    : QWidget(nullptr), model_(model), Image1(new Form1Picture(this, model)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("VOXA"));
   // A sizeable frame whose caption bar carries the system menu and the close
@@ -74,11 +78,8 @@ Form1Window::Form1Window(voxa::TForm1& model) : QWidget(nullptr), model_(model) 
   setPalette(p);
   move(788, 196);
   resize(302, 379);
-  picture_ = new Form1Picture(this, model_);
-  picture_->setGeometry(0, 0, 107, 245);
+  Image1->setGeometry(0, 0, 107, 245);
 }
-
-QWidget* Form1Window::Picture() const { return picture_; }
 
 void Form1Window::SetBorderless(bool borderless) {
   if (borderless) setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -88,7 +89,7 @@ void Form1Window::SetCaption(const std::u16string& caption) { setWindowTitle(Q(c
 
 void Form1Window::SetClientSize(int width, int height) { resize(width, height); }
 
-void Form1Window::SetPictureSize(int width, int height) { picture_->resize(width, height); }
+void Form1Window::SetPictureSize(int width, int height) { Image1->resize(width, height); }
 
 void Form1Window::MoveCorner(voxa::Point at) {
   // Left and top name the corner of the frame. Before the window is mapped
@@ -109,11 +110,29 @@ void Form1Window::ShowArea(const voxa::Rect& area) {
   // its own copy without painting, so pixels it never saw would come back as
   // an old frame after any other window passed over the meter.
   const QRect changed(area.left, area.top, area.Width(), area.Height());
-  picture_->update(changed);
+  Image1->update(changed);
   keyMask_.Update(*this, ImageOf(model_.Image1.Bitmap), changed);
 }
 
+void Form1Window::NoteFrameShown() {
+  if (firstFrameNoted_) return;
+  firstFrameNoted_ = true;
+  if (qEnvironmentVariableIsSet("VOXA_REPORT_FIRST_FRAME"))
+    std::fprintf(stderr, "voxa: first frame at %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+}
+
 bool Form1Window::event(QEvent* e) {
+  if (e->type() == WimDataEvent::Type()) {
+    auto* wim = static_cast<WimDataEvent*>(e);
+    model_.MMWimData(wim->device, WaveInputAdapter::BlockOf(wim->header));
+    NoteFrameShown();
+    return true;
+  }
+  if (e->type() == WimDeviceEvent::Type()) {
+    auto* moved = static_cast<WimDeviceEvent*>(e);
+    model_.MMWimDevice(moved->device, moved->number);
+    return true;
+  }
   if (e->type() == QEvent::WindowActivate && !activated_) {
     activated_ = true;
     model_.FormActivate();

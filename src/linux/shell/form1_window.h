@@ -11,15 +11,35 @@
 #include "core/forms/form1.h"
 #include "shell/key_colour_mask.h"
 
-class Form1Picture;
+// The picture control, Image1: the model's display bitmap pixel for pixel
+// from its top-left corner over a black background; a mouse press goes to
+// the model's handler.
+class Form1Picture : public QWidget {
+  Q_OBJECT
+ public:
+  Form1Picture(QWidget* parent, voxa::TForm1& model);
+  voxa::Bitmap32& Bitmap() { return model_.Image1.Bitmap; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  voxa::TForm1& model_;
+};
+
+// The main window among the application's windows, found by its name, for
+// what needs it before it exists (the wave input's events).
+QObject* FindMainWindow();
 
 class Form1Window : public QWidget, public voxa::Form1View {
   Q_OBJECT
  public:
   explicit Form1Window(voxa::TForm1& model);
+  // The wave input's blocks and device-number changes arrive as events
+  // (WimDataEvent, WimDeviceEvent) and go to the model's handlers.
   voxa::TForm1& Model() { return model_; }
-  // The picture control, Image1.
-  QWidget* Picture() const;
+  QWidget* Picture() const { return Image1; }
 
   // Form1View
   void SetBorderless(bool borderless) override;
@@ -45,8 +65,18 @@ class Form1Window : public QWidget, public voxa::Form1View {
 
  private:
   voxa::TForm1& model_;
-  Form1Picture* picture_;
+
+ public:
+  Form1Picture* const Image1;
+
+ private:
   KeyColourMask keyMask_;
   // FormActivate runs once, at the first focus after the window is shown.
   bool activated_ = false;
+  // The first meter frame has been reported (see NoteFrameShown).
+  bool firstFrameNoted_ = false;
+  // With VOXA_REPORT_FIRST_FRAME set, the first meter frame drawn is reported
+  // on standard error as "voxa: first frame at <ms since the epoch>", so that
+  // a benchmark can time the start-up from outside.
+  void NoteFrameShown();
 };

@@ -1,15 +1,7 @@
 #pragma once
-// Process-wide values set once at start-up.
+// The program's title, which names the task-bar entry and captions the
+// platform's own boxes.
 
 #include <QString>
-#include <cstdint>
 
 inline const QString kApplicationTitle = QStringLiteral("Corvane Voice Meter");
-
-extern QString SettingsFolder;  // ends with a separator
-extern QString ExeFolder;       // ends with a separator
-extern QString IniPath;         // SettingsFolder + "/voxa.ini"
-
-extern QString TargetWindowTitle;  // empty: no window to sit on
-extern int32_t TargetOffsetX;
-extern int32_t TargetOffsetY;

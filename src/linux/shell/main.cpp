@@ -1,15 +1,23 @@
-// Program entry.
-#include "platform/application.h"
-#include "platform/platform.h"
-#include "platform/qt_user_interface.h"
-#include "platform/wave_in.h"
-#include "platform/window_system.h"
-#include "settings/form2.h"
-#include "shell/form1.h"
-#include "shell/globals.h"
-
+// Program entry, and the one place that builds the program's objects and
+// hands each what it uses.
+#include <QApplication>
 #include <optional>
 #include <vector>
+
+#include "core/forms/form1.h"
+#include "platform/application.h"
+#include "platform/core_bridge.h"
+#include "platform/platform.h"
+#include "platform/posix_file_system.h"
+#include "platform/qt_picture_decoder.h"
+#include "platform/qt_user_interface.h"
+#include "platform/wave_in.h"
+#include "platform/wave_input_adapter.h"
+#include "platform/window_system.h"
+#include "settings/form2.h"
+#include "shell/form1_window.h"
+#include "shell/globals.h"
+#include "shell/meter_window_system.h"
 
 int main(int argc, char** argv) {
   // Finding other windows by title and keeping on top need X11; a Wayland
@@ -48,24 +56,48 @@ int main(int argc, char** argv) {
   // main window has been shown.
   app.setQuitOnLastWindowClosed(false);
 
-  QtUserInterface ui;
+  // The program's objects, each handed what it uses. The installed platform
+  // still serves the application's error report and the wave input's
+  // adapter, which asks for its device-level input on every call.
+  QtUserInterface qtUi;
   std::unique_ptr<WaveIn> waveIn = CreateSystemWaveIn();
-  std::unique_ptr<WindowSystem> windows = CreateSystemWindows();
-  InstallPlatform(&ui, waveIn.get(), windows.get());
-
-  Form1 = new TForm1;
-  // The dialog exists before anything can dispatch a buffer: the boxes of the
-  // start-up run event loops of their own, and the buffer handler reads the
+  std::unique_ptr<WindowSystem> desktop = CreateSystemWindows();
+  InstallPlatform(&qtUi, waveIn.get(), desktop.get());
+  UserInterfaceBridge ui(qtUi);
+  MeterWindowSystem windows(*desktop);
+  PosixFileSystem files;
+  QtPictureDecoder pictures;
+  WaveInputAdapter input(WaveInput, FindMainWindow);
+  voxa::MeterSettings settings;
+  voxa::SettingsPaths paths;
+  voxa::TargetWindow target;
+  voxa::SettingsFile file(files, ui, windows, paths);
+  voxa::LevelTable table;
+  voxa::TForm1 form1({ui, windows, files, pictures, input, settings, paths, target, file, table});
+  Form1Window window(form1);
+  form1.Bind(&window);
+  windows.SetMainWindow(&window);
+  // The dialog exists before anything can dispatch a block: the boxes of the
+  // start-up run event loops of their own, and the block handler reads the
   // dialog's controls.
-  Form2 = new TForm2;
+  TForm2 dialog(form1.Form2, &window);
+
+  std::vector<std::u16string> given;
+  for (const QString& argument : arguments) given.push_back(U(argument));
   try {
-    Form1->FormCreate(arguments);
+    Translating([&] { form1.FormCreate(given); });
   } catch (const ProgramError& error) {
     ReportError(error.Message());
   } catch (const std::exception& error) {
     ReportError(QString::fromUtf8(error.what()));
   }
-  Form1->show();
+  window.show();
   app.exec();
+  // The sound server's thread writes into the capture's blocks and posts to
+  // the main window until the wave input is gone, so it goes first.
+  InstallPlatform(&qtUi, nullptr, desktop.get());
+  waveIn.reset();
+  windows.SetMainWindow(nullptr);
+  form1.Bind(nullptr);
   return 0;
 }
