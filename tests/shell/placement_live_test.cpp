@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 
-#include "platform/platform.h"
 #include "platform/scripted_user_interface.h"
 #include "platform/scripted_wave_in.h"
 #include "platform/window_system.h"
@@ -183,25 +182,25 @@ TEST_F(LiveWindowsTest, FindsTopLevelWindowsByExactTitle) {
       {"Voxa Target Three", 0}, {"Voxa Targ", 0},        {"voxa target", 0},
       {"", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(Windows().FindWindow(c.title), c.window) << c.title.toStdString();
+  for (const auto& c : cases) EXPECT_EQ(program_.desktop->FindWindow(c.title), c.window) << c.title.toStdString();
 
   // Hidden windows count too, once the window manager no longer lists them.
   Text("xdotool", {"windowunmap", "--sync", Hex(one)});
   ASSERT_TRUE(PollUntil([&] {
     return !Text("xprop", {"-root", "_NET_CLIENT_LIST"}).contains(Hex(one), Qt::CaseInsensitive);
   }));
-  EXPECT_EQ(Windows().FindWindow("Voxa Target"), one);
+  EXPECT_EQ(program_.desktop->FindWindow("Voxa Target"), one);
 
   // Our own window, before it is ever shown.
   Form1->setWindowTitle("Voxa Own Meter");
-  EXPECT_EQ(Windows().FindWindow("Voxa Own Meter"), NativeWindow(Form1->winId()));
+  EXPECT_EQ(program_.desktop->FindWindow("Voxa Own Meter"), NativeWindow(Form1->winId()));
 
   // A window to sit on is never our own, shown or not.
-  EXPECT_EQ(Windows().FindOtherWindow("Voxa Own Meter"), 0u);
+  EXPECT_EQ(program_.desktop->FindOtherWindow("Voxa Own Meter"), 0u);
   Form1->show();
   ASSERT_TRUE(PollUntil([&] { return ServerOuterCorner(Form1->winId()).has_value(); }));
-  EXPECT_EQ(Windows().FindOtherWindow("Voxa Own Meter"), 0u);
-  EXPECT_EQ(Windows().FindOtherWindow("Voxa Target Two"), two);
+  EXPECT_EQ(program_.desktop->FindOtherWindow("Voxa Own Meter"), 0u);
+  EXPECT_EQ(program_.desktop->FindOtherWindow("Voxa Target Two"), two);
 }
 
 TEST_F(LiveWindowsTest, WindowRectIsTheOuterFrame) {
@@ -210,7 +209,7 @@ TEST_F(LiveWindowsTest, WindowRectIsTheOuterFrame) {
   const auto expected = ServerOuterRect(target);
   ASSERT_TRUE(expected);
   ScreenRect rect;
-  ASSERT_TRUE(Windows().GetWindowRect(target, rect));
+  ASSERT_TRUE(program_.desktop->GetWindowRect(target, rect));
   EXPECT_EQ(rect.left, 300);
   EXPECT_EQ(rect.top, 250);
   EXPECT_EQ(rect.left, expected->left);
@@ -219,7 +218,7 @@ TEST_F(LiveWindowsTest, WindowRectIsTheOuterFrame) {
   EXPECT_EQ(rect.bottom, expected->bottom);
 
   CloseTarget(0);
-  EXPECT_TRUE(PollUntil([&] { return !Windows().GetWindowRect(target, rect); })) << "a closed window has no rectangle";
+  EXPECT_TRUE(PollUntil([&] { return !program_.desktop->GetWindowRect(target, rect); })) << "a closed window has no rectangle";
 }
 
 TEST_F(LiveWindowsTest, MeterSitsOnItsTargetAndFollowsIt) {
@@ -248,7 +247,7 @@ TEST_F(LiveWindowsTest, MeterSitsOnItsTargetAndFollowsIt) {
   EXPECT_TRUE(attachedAt({510, 400}));
 
   CloseTarget(0);
-  PollUntil([&] { return Windows().FindWindow("Voxa Target") == 0; });
+  PollUntil([&] { return program_.desktop->FindWindow("Voxa Target") == 0; });
   for (int i = 0; i < 10; ++i) AttachToTargetWindow();
   EXPECT_TRUE(PollUntil([&] { return ServerOuterCorner(meter) == QPoint(510, 400); }, 1000));
 
@@ -276,7 +275,7 @@ TEST_F(LiveWindowsTest, OnTopGivesTheAboveStateAndClearingRemovesIt) {
 
   // Another program's window found by title keeps its stacking.
   const NativeWindow other = OpenTarget("Voxa Target", 300, 250);
-  Windows().SetTopmost(other, true);
+  program_.desktop->SetTopmost(other, true);
   QThread::msleep(300);
   EXPECT_FALSE(HasAboveState(other));
 }
@@ -286,7 +285,11 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
   MeterSettings.FormTop = 200;
   Form1->show();
   const NativeWindow meter = Form1->winId();
-  ASSERT_TRUE(PollUntil([&] { return ServerOuterCorner(meter) == QPoint(300, 200); }));
+  // The press is aimed where the toolkit thinks the picture is, so the
+  // toolkit must have heard of the window's place too.
+  ASSERT_TRUE(PollUntil([&] {
+    return ServerOuterCorner(meter) == QPoint(300, 200) && Form1->frameGeometry().topLeft() == QPoint(300, 200);
+  }));
 
   QTemporaryDir dir;
   const QString started = dir.filePath("started"), beforeRelease = dir.filePath("before-release");
@@ -297,7 +300,7 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
     clickedAfter = dragged && b == Qt::RightButton;
     if (b != Qt::LeftButton) return;
     QFile(started).open(QIODevice::WriteOnly);
-    Windows().DragMove(Form1);
+    program_.desktop->DragMove(Form1);
     dragged = true;
     returnedAfterRelease = QFile::exists(beforeRelease);
   });
@@ -351,7 +354,7 @@ TEST_F(LiveWindowsTest, KeyColouredPixelsShowWhatLiesBehind) {
 
 TEST_F(LiveWindowsTest, PutImageDrawsStraightOntoTheWindow) {
   voxa::Bitmap32& bitmap = BorderlessBluePicture(500, 320);
-  EXPECT_FALSE(Windows().PutImage(Form1, ImageOf(bitmap), QRect(0, 0, 10, 10), QPoint(0, 0)))
+  EXPECT_FALSE(program_.desktop->PutImage(Form1, ImageOf(bitmap), QRect(0, 0, 10, 10), QPoint(0, 0)))
       << "a hidden window takes no pixels";
   Form1->show();
 
@@ -365,7 +368,7 @@ TEST_F(LiveWindowsTest, PutImageDrawsStraightOntoTheWindow) {
   // Change a block of the bitmap without telling the toolkit, and put just
   // that block onto the window.
   bitmap.FillRect(20, 10, 50, 40, 0xFFFFA000);
-  ASSERT_TRUE(Windows().PutImage(Form1, ImageOf(bitmap), QRect(20, 10, 30, 30), QPoint(20, 10)));
+  ASSERT_TRUE(program_.desktop->PutImage(Form1, ImageOf(bitmap), QRect(20, 10, 30, 30), QPoint(20, 10)));
   ASSERT_TRUE(PollUntil([&] {
     shot = QImage::fromData(Output("import", {"-window", "root", "png:-"}));
     return !shot.isNull() && screenAt(500 + 35, 320 + 25) == 0xFFA000u;
