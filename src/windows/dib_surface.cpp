@@ -78,6 +78,15 @@ void DibSurface::Paint(HDC dc, Area area) const {
   BitBlt(dc, a.left, a.top, a.right - a.left, a.bottom - a.top, dc_, a.left, a.top, SRCCOPY);
 }
 
+bool DibSurface::StretchTo(DibSurface& target) const {
+  if (!bits_ || !target.bits_) return false;
+  SetStretchBltMode(target.dc_, COLORONCOLOR);
+  const bool done = StretchBlt(target.dc_, 0, 0, target.width_, target.height_, dc_, 0, 0, width_,
+                               height_, SRCCOPY);
+  GdiFlush();  // the pixels are read right after
+  return done;
+}
+
 void DibSurface::Show(HWND window, Area area) const {
   HDC dc = GetDC(window);
   if (!dc) return;

@@ -40,6 +40,10 @@ class DibSurface {
   void CopyFrom(const uint32_t* pixels, int width, int height, ptrdiff_t stride, Area area);
   // Draws `area` at the same place in `dc` (a window's client area).
   void Paint(HDC dc, Area area) const;
+  // The whole picture stretched onto the whole of `target` with StretchBlt
+  // in COLORONCOLOR mode (rows and columns dropped or repeated, not
+  // blended). False when GDI fails.
+  bool StretchTo(DibSurface& target) const;
   // Puts `area` on the window's client area at once.
   void Show(HWND window, Area area) const;
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The installer script built around a stand-in program of the tests' own
-# (it is never shipped), then installed and uninstalled silently with /S in
-# the test prefix: the files, the settings folder with the preset pictures
-# and the Start-menu entry appear, and the uninstaller leaves the settings.
-#   installer_wintest.sh PREFIX SOURCE_DIR STAND_IN.exe WORK_DIR   (WINE_RUN: wine-run.sh)
+# The installer script built around the program (or a stand-in of the
+# tests' own where the build has none), then installed and uninstalled
+# silently with /S in the test prefix: the files, the settings folder with
+# the preset pictures and the Start-menu entry appear, and the uninstaller
+# leaves the settings.
+#   installer_wintest.sh PREFIX SOURCE_DIR PROGRAM.exe WORK_DIR   (WINE_RUN: wine-run.sh)
 set -uo pipefail
 prefix="$1"; source="$2"; standin="$3"; work="$4/installer"
 rm -rf "$work"; mkdir -p "$work"

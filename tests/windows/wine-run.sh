@@ -8,7 +8,9 @@
 set -uo pipefail
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# WINE_MORE_OVERRIDES: further DLL overrides of one test (a test without
+# sound drivers, for one).
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=${WINE_MORE_OVERRIDES:+;$WINE_MORE_OVERRIDES}"
 
 case "${1:-}" in
   --make-prefix)
@@ -19,6 +21,14 @@ case "${1:-}" in
     "$wine" wineboot --init >"$WINEPREFIX.log" 2>&1
     "$wineserver" -w
     [ -d "$WINEPREFIX/drive_c/windows" ] || { cat "$WINEPREFIX.log"; exit 1; }
+    # The dialog was drawn with Windows fonts that wine lacks; the Liberation
+    # fonts have the same widths, so every text fits its place as on Windows.
+    for font in "Arial=Liberation Sans" "Arial Narrow=Liberation Sans Narrow" \
+                "Microsoft Sans Serif=Liberation Sans"; do
+      "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${font%%=*}" /t REG_SZ \
+        /d "${font#*=}" /f >>"$WINEPREFIX.log" 2>&1
+    done
+    "$wineserver" -w
     exit 0 ;;
   --stop)
     WINEPREFIX="$2" "$wineserver" -k 2>/dev/null
