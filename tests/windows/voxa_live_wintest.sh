@@ -10,14 +10,17 @@
 #            in the order of the first save
 #   glue     sitting on another wine window by title, offsets 10 and -20
 #   nodevice no sound input: the box, and exit code 0 once it is closed
-#   voxa_live_wintest.sh PREFIX VOXA.exe HELPER.exe PROBE.exe CHECK   (WINE_RUN: wine-run.sh)
+#   same     the Linux program and this one, one after the other, for the
+#            same steady tone on a first run: the same frame, pixel for pixel
+#   voxa_live_wintest.sh PREFIX VOXA.exe HELPER.exe PROBE.exe CHECK [LINUX-VOXA]
+#   (WINE_RUN: wine-run.sh)
 # HELPER.exe --other-window TITLE X Y shows another program's window;
 # PROBE.exe --frame tells where the client area of a framed main window lies
 # from its outer corner. Places are checked as the program sets them, in the
 # system's coordinates: under wine the window manager draws a frame of its
 # own, thinner than the system's, around the same client area.
 set -uo pipefail
-prefix="$1"; voxa="$(realpath "$2")"; helper="$3"; probe="$4"; check="$5"
+prefix="$1"; voxa="$(realpath "$2")"; helper="$3"; probe="$4"; check="$5"; linux_voxa="${6:-}"
 settings="$prefix/drive_c/ProgramData/Fernhollow/Corvane"
 ini="$settings/voxa.ini"
 work="$(mktemp -d)"
@@ -104,6 +107,41 @@ columns() {
           out = out (c > 1 ? " " : "") n
         }
         print out
+      }'
+}
+
+# The 200 x 290 frame at the middle of the 512 x 512 default picture, read as
+# "centre left right" lit pairs, but only when every pixel of it is what
+# those pairs draw with the default colours: black panel, dark segments
+# 0x111111, lit pair i in red 255 - 11i. A frame caught half painted, or
+# covered, reads as nothing. The same model as the Linux end-to-end tests'.
+exact_frame() {  # exact_frame WINDOW
+  local cx cy
+  read -r cx cy < <(client_corner "$1") || return 1
+  import -window root "$work/shot.png" 2>/dev/null || return 1
+  convert "$work/shot.png" -crop "200x290+$((cx + 156))+$((cy + 111))" +repage -depth 8 txt:- |
+    awk -F'[,:() ]+' '
+      NR > 1 { px[$1 "," $2] = $3 " " $4 " " $5 }
+      END {
+        split("80 16 144", lefts, " ")
+        for (c = 1; c <= 3; c++) {
+          n = 0
+          while (n <= 10 && (split(px[(lefts[c] + 18) "," (145 - 12 * n)], v, " ") == 3) && v[1] >= 145) n++
+          lit[c] = n
+        }
+        for (y = 0; y < 290; y++)
+          for (x = 0; x < 200; x++) {
+            want = "0 0 0"
+            for (c = 1; c <= 3; c++) {
+              if (x < lefts[c] || x >= lefts[c] + 36) continue
+              for (i = 0; i <= 10; i++) {
+                if (!((y >= 140 - 12 * i && y < 150 - 12 * i) || (y >= 152 + 12 * i && y < 162 + 12 * i))) continue
+                want = i < lit[c] ? (255 - 11 * i) " 0 0" : "17 17 17"
+              }
+            }
+            if (px[x "," y] != want) exit 1
+          }
+        print lit[1], lit[2], lit[3]
       }'
 }
 
@@ -223,6 +261,39 @@ case "$check" in
       wait "$voxa_pid"; code=$?
       [ $code -eq 0 ] || fail "exit code $code after the box"
     fi
+    ;;
+  same)
+    [ -x "$linux_voxa" ] || { echo "no Linux program at '$linux_voxa' (scripts/test builds it first)"; exit 77; }
+    # A steady tone whose levels lie well inside their pairs: level 190
+    # at the crest, 63 for the centre column (6 pairs, 60 to 71) and 43 for
+    # the outer ones (4 pairs, 36 to 47), some 5 % of amplitude from the
+    # next edge either way, far more than a sampled crest or the sound
+    # server's resampling moves it. So both programs must show the same
+    # segments. Each reads the same sound server's monitor as its device 0,
+    # on a first run: the default picture, size and calibration.
+    play 0.0875
+    read_steady() {  # read_steady WINDOW: two equal exact readings in a row
+      local a b
+      a=$(exact_frame "$1") && sleep 0.5 && b=$(exact_frame "$1") && [ -n "$a" ] && [ "$a" = "$b" ] && echo "$a"
+    }
+    export XDG_CONFIG_HOME="$work/config"
+    "$linux_voxa" &
+    voxa_pid=$!; pids+=("$voxa_pid")
+    meter=$(await_window VOXA) || { fail "no Linux window with the caption VOXA"; exit 1; }
+    until_true 30 eval 'on_linux=$(read_steady "$meter"); [ -n "$on_linux" ] && [ "$on_linux" != "0 0 0" ]' ||
+      fail "the Linux meter shows no steady frame for the tone"
+    close_voxa "$meter" || fail "Linux exit code $?"
+    until_true 15 eval '[ -z "$(window_named VOXA)" ]' || fail "the Linux window stayed"
+    start_voxa
+    meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
+    until_true 30 eval 'on_windows=$(read_steady "$meter"); [ -n "$on_windows" ] && [ "$on_windows" != "0 0 0" ]' ||
+      fail "the Windows meter shows no steady frame for the tone"
+    close_voxa "$meter" || fail "exit code $?"
+    stop_play
+    # Both frames hold exactly the pixels their lit pairs draw, so the same
+    # pairs mean the same frame pixel for pixel.
+    echo "lit pairs (centre left right): Linux '$on_linux', Windows '$on_windows'"
+    [ "$on_linux" = "$on_windows" ] || fail "Linux shows $on_linux, Windows $on_windows"
     ;;
 esac
 
