@@ -10,6 +10,7 @@
 #            in the order of the first save
 #   glue     sitting on another wine window by title, offsets 10 and -20
 #   nodevice no sound input: the box, and exit code 0 once it is closed
+#   help     F1 asks the shell to open the help page beside the program
 #   same     the Linux program and this one, one after the other, for the
 #            same steady tone on a first run: the same frame, pixel for pixel
 #   voxa_live_wintest.sh PREFIX VOXA.exe HELPER.exe PROBE.exe CHECK [LINUX-VOXA]
@@ -261,6 +262,29 @@ case "$check" in
       wait "$voxa_pid"; code=$?
       [ $code -eq 0 ] || fail "exit code $code after the box"
     fi
+    ;;
+  help)
+    # A stand-in for the browser, registered for .html in the test prefix
+    # (where nothing has it): it writes down the document the shell was
+    # asked to open. Wine reads file types from the machine's classes only.
+    opened="$work/opened.txt"
+    classes='HKLM\Software\Classes'
+    reg() { "$WINE_RUN" "$prefix" reg "$@" >/dev/null 2>&1; }
+    reg add "$classes\.html" /ve /d VoxaHelpCheck /f &&
+      reg add "$classes\VoxaHelpCheck\shell\open\command" /ve /f \
+        /d "C:\windows\system32\cmd.exe /c echo %1> Z:${opened//\//\\}" ||
+      { fail "could not register the stand-in browser"; exit 1; }
+    start_voxa
+    meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
+    xdotool windowactivate --sync "$meter" 2>/dev/null
+    xdotool key --window "$meter" F1
+    until_true 20 test -s "$opened" || fail "the shell was asked to open nothing after F1"
+    page="Z:$(dirname "$voxa" | tr / '\\')\Help\index.html"
+    [ "$(tr -d '\r' < "$opened" | sed 's/ *$//')" = "$page" ] ||
+      fail "F1 opened '$(cat "$opened")', expected '$page'"
+    [ -z "$(xdotool search --onlyvisible --name "VOXA Meter Error" 2>/dev/null)" ] || fail "an error box after F1"
+    close_voxa "$meter" || fail "exit code $?"
+    reg delete "$classes\.html" /f; reg delete "$classes\VoxaHelpCheck" /f
     ;;
   same)
     [ -x "$linux_voxa" ] || { echo "no Linux program at '$linux_voxa' (scripts/test builds it first)"; exit 77; }
