@@ -74,6 +74,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
       ui.ErrorReport(error.Message(), voxa::kApplicationTitle);
     }
   };
+  // A resize made outside the system's sizing loop, by an X window manager
+  // when the program runs under wine, sends no WM_SIZING; it reaches the
+  // program as WM_SIZE alone and gets the same rule from there, one resize
+  // behind as in the loop: from the client height before it.
+  bool inSizingLoop = false;
+  int clientHeightBefore = -1;
   window.onMessage = [&](unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t& result) {
     bool handled = false;
     guarded([&] { handled = input.HandleMessage(message, wParam, lParam); });
@@ -82,6 +88,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
       case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) guarded([&] { form.FormActivate(); });
         return false;
+      case WM_ENTERSIZEMOVE:
+        inSizingLoop = true;
+        return false;
+      case WM_EXITSIZEMOVE:
+        inSizingLoop = false;
+        return false;
+      case WM_SIZE: {
+        const int before = clientHeightBefore;
+        // Minimized or maximized is no size the user chose for the picture.
+        clientHeightBefore = wParam == SIZE_RESTORED ? int(HIWORD(lParam)) : -1;
+        if (wParam != SIZE_RESTORED || inSizingLoop || !form.canResizeAttached || before < 0 ||
+            before == clientHeightBefore)
+          return false;
+        int width = LOWORD(lParam), height = HIWORD(lParam);
+        bool resize = true;
+        guarded([&] { form.FormCanResize(before, width, height, resize); });
+        return false;
+      }
       case WM_SIZING: {
         if (!form.canResizeAttached) return false;
         auto* proposed = reinterpret_cast<RECT*>(lParam);

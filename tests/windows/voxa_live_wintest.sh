@@ -10,6 +10,8 @@
 #            in the order of the first save
 #   glue     sitting on another wine window by title, offsets 10 and -20
 #   nodevice no sound input: the box, and exit code 0 once it is closed
+#   resize   the user drags the frame's corner: the picture follows one
+#            resize behind, and its size is stored at the close
 #   help     F1 asks the shell to open the help page beside the program
 #   same     the Linux program and this one, one after the other, for the
 #            same steady tone on a first run: the same frame, pixel for pixel
@@ -262,6 +264,42 @@ case "$check" in
       wait "$voxa_pid"; code=$?
       [ $code -eq 0 ] || fail "exit code $code after the box"
     fi
+    ;;
+  resize)
+    printf '[Form]\r\nleft=100\r\ntop=60\r\nborderless=0\r\n' > "$ini"
+    start_voxa
+    meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
+    until_true 15 eval '[ "$(outer_corner "$meter")" = "100 60" ]' || fail "window at $(outer_corner "$meter")"
+    size() { xwininfo -id "$meter" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'; }
+    [ "$(size)" = "510 512" ] || fail "client $(size) at size 100, expected 510 512"
+    # Three drags of the bottom-right corner, 100 up and left each in one
+    # move. The window takes each size; the picture the client height before
+    # each drag: 512, 412, then 312 square. The size is the picture's height
+    # before the last one, 412 of 512: 80 %.
+    for want in "410 412" "310 312" "210 212"; do
+      read -r cx cy < <(client_corner "$meter")
+      read -r w h < <(size)
+      # The window manager's bottom border below the client's last column.
+      xdotool mousemove $((cx + w - 2)) $((cy + h + 3)) mousedown 1
+      sleep 0.3
+      xdotool mousemove $((cx + w - 52)) $((cy + h - 47))
+      sleep 0.3
+      xdotool mousemove $((cx + w - 102)) $((cy + h - 97))
+      sleep 0.3
+      xdotool mouseup 1
+      until_true 10 eval '[ "$(size)" = "$want" ]' || fail "client $(size) after a drag, expected $want"
+    done
+    # The default picture's key-colour margin ends 84 pixels from its left
+    # edge; at 312 square, 51 from the client's.
+    sleep 1
+    read -r cx cy < <(client_corner "$meter")
+    import -window root "$work/shot.png"
+    pixel() { convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info: | sed -e 's/^srgba\?(//' -e 's/)$//' -e 's/,1$//'; }
+    [ "$(pixel $((cx + 40)) $((cy + 100)))" = "64,0,64" ] && [ "$(pixel $((cx + 60)) $((cy + 100)))" != "64,0,64" ] ||
+      fail "the picture's margin does not end between 40 and 60 pixels: $(pixel $((cx + 40)) $((cy + 100))), $(pixel $((cx + 60)) $((cy + 100)))"
+    close_voxa "$meter" || fail "exit code $?"
+    stored=$(tr -d '\r' < "$ini" | grep -E '^size=')
+    [ "$stored" = "size=80" ] || fail "stored after the drags: $stored, expected size=80"
     ;;
   help)
     # A stand-in for the browser, registered for .html in the test prefix
