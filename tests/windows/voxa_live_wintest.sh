@@ -317,6 +317,10 @@ case "$check" in
     xdotool windowactivate --sync "$meter" 2>/dev/null
     xdotool key --window "$meter" F1
     until_true 20 test -s "$opened" || fail "the shell was asked to open nothing after F1"
+    # The stand-in ends before the program is closed: wine has crashed at
+    # times ending a program whose shell child was still on its way out.
+    until_true 10 eval '! pgrep -f "cmd.exe /c echo" >/dev/null'
+    sleep 1
     page="Z:$(dirname "$voxa" | tr / '\\')\Help\index.html"
     [ "$(tr -d '\r' < "$opened" | sed 's/ *$//')" = "$page" ] ||
       fail "F1 opened '$(cat "$opened")', expected '$page'"
