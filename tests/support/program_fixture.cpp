@@ -1,5 +1,6 @@
 #include "support/program_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,7 @@ ProgramFixture::ProgramFixture() {
   // One scripted input device unless the test says otherwise.
   waveIn.devices = {QStringLiteral("Scripted Microphone")};
   InstallPlatform(&ui, &waveIn, &windows);
-  model = std::make_unique<voxa::TForm1>(voxa::Form1Parts{coreUi, coreWindows, files, pictures, input,
+  model = std::make_unique<voxa::TForm1>(voxa::Form1Parts{ui, coreWindows, files, pictures, input,
                                                           MeterSettings, paths, target, file, LevelTable});
   form1 = std::make_unique<Form1Window>(*model);
   model->Bind(form1.get());

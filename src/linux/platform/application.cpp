@@ -1,7 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/platform.h"
-#include "platform/user_interface.h"
+#include "platform/core_bridge.h"
 
 namespace {
 bool setShmOff = false;

@@ -3,20 +3,20 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include "platform/user_interface.h"
+#include "platform/core_bridge.h"
 
 namespace {
-UserInterface* g_ui = nullptr;
+voxa::UserInterface* g_ui = nullptr;
 WaveIn* g_waveIn = nullptr;
 WindowSystem* g_windows = nullptr;
 QString g_title;
 }  // namespace
 
-UserInterface& UI() { return *g_ui; }
+voxa::UserInterface& UI() { return *g_ui; }
 WaveIn& WaveInput() { return *g_waveIn; }
 WindowSystem& Windows() { return *g_windows; }
 
-void InstallPlatform(UserInterface* ui, WaveIn* waveIn, WindowSystem* windows) {
+void InstallPlatform(voxa::UserInterface* ui, WaveIn* waveIn, WindowSystem* windows) {
   g_ui = ui;
   g_waveIn = waveIn;
   g_windows = windows;
@@ -35,5 +35,5 @@ QString ApplicationTitle() { return g_title; }
 void ReportError(const QString& message) {
   QString text = message;
   if (!text.endsWith(u'.')) text += u'.';
-  UI().ErrorReport(text, ApplicationTitle());
+  UI().ErrorReport(U(text), U(ApplicationTitle()));
 }

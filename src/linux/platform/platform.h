@@ -4,16 +4,18 @@
 
 #include <QString>
 
+namespace voxa {
 class UserInterface;
+}
 class WaveIn;
 class WindowSystem;
 
-UserInterface& UI();
+voxa::UserInterface& UI();
 WaveIn& WaveInput();
 WindowSystem& Windows();
 
 // Non-owning; the caller keeps the objects alive while they are installed.
-void InstallPlatform(UserInterface* ui, WaveIn* waveIn, WindowSystem* windows);
+void InstallPlatform(voxa::UserInterface* ui, WaveIn* waveIn, WindowSystem* windows);
 
 // The application title names the task-bar entry and captions the platform's
 // own boxes.

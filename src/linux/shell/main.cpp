@@ -59,11 +59,10 @@ int main(int argc, char** argv) {
   // The program's objects, each handed what it uses. The installed platform
   // still serves the application's error report and the wave input's
   // adapter, which asks for its device-level input on every call.
-  QtUserInterface qtUi;
+  QtUserInterface ui;
   std::unique_ptr<WaveIn> waveIn = CreateSystemWaveIn();
   std::unique_ptr<WindowSystem> desktop = CreateSystemWindows();
-  InstallPlatform(&qtUi, waveIn.get(), desktop.get());
-  UserInterfaceBridge ui(qtUi);
+  InstallPlatform(&ui, waveIn.get(), desktop.get());
   MeterWindowSystem windows(*desktop);
   PosixFileSystem files;
   QtPictureDecoder pictures;
@@ -95,7 +94,7 @@ int main(int argc, char** argv) {
   app.exec();
   // The sound server's thread writes into the capture's blocks and posts to
   // the main window until the wave input is gone, so it goes first.
-  InstallPlatform(&qtUi, nullptr, desktop.get());
+  InstallPlatform(&ui, nullptr, desktop.get());
   waveIn.reset();
   windows.SetMainWindow(nullptr);
   form1.Bind(nullptr);
