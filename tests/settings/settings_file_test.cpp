@@ -336,7 +336,7 @@ TEST_F(SettingsFileTest, MissingFolderOnSaveRaisesTheWriteError) {
     FAIL() << "no error";
   } catch (const ProgramError& error) {
     EXPECT_EQ(error.Message(), "Unable to write to " + path);
-    ReportError(error.Message());
+    ReportError(ui, kApplicationTitle, error.Message());
   }
   const std::vector<Event> expected = {
       {Event::Error, U("Unable to write to " + path + "."), u"Corvane Voice Meter", {}},

@@ -146,7 +146,7 @@ TEST_P(FullDisk, OkAndCloseReportTheFailureAndKeepTheFile) {
     Translating([&] { Form1->Model().Image1MouseDown(voxa::MouseButton::Right); });
     ADD_FAILURE() << "OK reported no error";
   } catch (const ProgramError& error) {
-    ReportError(error.Message());
+    ReportError(ui, kApplicationTitle, error.Message());
   }
   const std::vector<Event> afterOk = {
       {Event::Error, U("Unable to write to " + IniPath() + "."), u"Corvane Voice Meter", {}},

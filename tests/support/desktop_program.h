@@ -20,7 +20,7 @@
 
 struct DesktopProgram {
   DesktopProgram() {
-    InstallPlatform(&ui, &wave, desktop.get());
+    InstallPlatform(&wave);
     form1.Bind(&window);
     windows.SetMainWindow(&window);
   }

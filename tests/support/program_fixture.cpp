@@ -1,5 +1,7 @@
 #include "support/program_fixture.h"
 
+#include "shell/globals.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,7 @@
 ProgramFixture::ProgramFixture() {
   // One scripted input device unless the test says otherwise.
   waveIn.devices = {QStringLiteral("Scripted Microphone")};
-  InstallPlatform(&ui, &waveIn, &windows);
+  InstallPlatform(&waveIn);
   model = std::make_unique<voxa::TForm1>(voxa::Form1Parts{ui, coreWindows, files, pictures, input,
                                                           MeterSettings, paths, target, file, LevelTable});
   form1 = std::make_unique<Form1Window>(*model);
@@ -96,7 +98,7 @@ bool ProgramFixture::Start(const QStringList& arguments) {
   } catch (const ProcessEnded&) {
     return false;
   } catch (const ProgramError& error) {
-    ReportError(error.Message());
+    ReportError(ui, kApplicationTitle, error.Message());
   }
   return true;
 }
