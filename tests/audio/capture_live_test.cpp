@@ -33,7 +33,7 @@ class LiveCapture : public ProgramFixture {
         << "start the test desktop first (scripts/lib/test-env.sh)";
     ProgramFixture::SetUp();
     pulse = std::make_unique<PulseWaveIn>();
-    InstallPlatform(&ui, pulse.get(), &windows);
+    InstallPlatform(pulse.get());
   }
   void TearDown() override {
     // The wave input goes first, so nothing is posted to a window being deleted.

@@ -15,25 +15,25 @@
 
 namespace {
 
-using Event = ScriptedUserInterface::Event;
+using Event = voxa::ScriptedUserInterface::Event;
 
-const QString kLevel = QStringLiteral(" Peak Level Meter Error");
-const QString kProgramme = QStringLiteral(" Peak Programme Meter Error");
+const std::u16string kLevel = u" Peak Level Meter Error";
+const std::u16string kProgramme = u" Peak Programme Meter Error";
 const Event kFormatBox{Event::Message,
-                       QStringLiteral("Wave Format Error. Your soundcard may not be suitable for this "
-                                      "program or there may be a hardware problem."),
+                       u"Wave Format Error. Your soundcard may not be suitable for this "
+                       u"program or there may be a hardware problem.",
                        kLevel, {}};
 const Event kBusyBox{Event::Message,
-                     QStringLiteral("Soundcard not available, or input channel may be in use by "
-                                    "another program."),
+                     u"Soundcard not available, or input channel may be in use by "
+                     u"another program.",
                      kLevel, {}};
 const Event kResetBox{Event::Message,
-                      QStringLiteral("The configured Input Device is not available and will be reset "
-                                     "to the default."),
+                      u"The configured Input Device is not available and will be reset "
+                      u"to the default.",
                       kLevel, {}};
 const Event kEnd{Event::End, {}, {}, {}};
-Event Box(const char* text, const QString& caption) {
-  return {Event::Message, QString::fromLatin1(text), caption, {}};
+Event Box(const char* text, const std::u16string& caption) {
+  return {Event::Message, U(QString::fromLatin1(text)), caption, {}};
 }
 
 // One way for the wave input to fail, and the boxes it must bring.
@@ -179,7 +179,7 @@ TEST_F(Capture, FailedWriteDuringTheResetLeavesStartWithoutEndingTheProgram) {
   EXPECT_TRUE(Start()) << "the program goes on";
   const std::vector<Event> expected = {
       kFormatBox, kResetBox,
-      {Event::Error, QStringLiteral("Unable to write to ") + IniPath() + u'.', kApplicationTitle, {}}};
+      {Event::Error, U(QStringLiteral("Unable to write to ") + IniPath() + u'.'), U(kApplicationTitle), {}}};
   EXPECT_EQ(ui.events, expected);
   EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), QStringLiteral("open 0")), 0)
       << "nothing after the reset runs";

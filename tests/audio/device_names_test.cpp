@@ -76,7 +76,7 @@ TEST_F(DeviceNames, ListSelectionAndStoredNameAgree) {
     EXPECT_EQ(MeterSettings.DeviceIndex, row.chosen);
     EXPECT_EQ(InputDeviceNames(), row.entries);
   }
-  EXPECT_TRUE(ui.Of(ScriptedUserInterface::Event::Message).empty());
+  EXPECT_TRUE(ui.Of(voxa::ScriptedUserInterface::Event::Message).empty());
 }
 
 }  // namespace

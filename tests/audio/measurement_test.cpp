@@ -103,15 +103,12 @@ TEST_F(Measurement, CalibrationBoxAndHeadroomLabelFollowTheText) {
 }
 
 TEST_F(Measurement, CalibrationUsesTheLocalesDecimalSeparator) {
-  const QLocale saved;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  ui.numberFormat.decimalPoint = u',';
+  ui.numberFormat.groupSeparator = u'.';
   Form2->Edit1->setText(QStringLiteral("-2,5"));
   Feed(Block(0, 0));
-  const bool red = TForm2::BoxIsRed(Form2->Edit1);
-  const QString label = Form2->Label14->text();
-  QLocale::setDefault(saved);
-  EXPECT_FALSE(red);
-  EXPECT_EQ(label, QStringLiteral("2,5 dB"));
+  EXPECT_FALSE(TForm2::BoxIsRed(Form2->Edit1));
+  EXPECT_EQ(Form2->Label14->text(), QStringLiteral("2,5 dB"));
 }
 
 TEST_F(Measurement, PartlyRecordedBlockMeasuresOnlyWhatWasRecorded) {

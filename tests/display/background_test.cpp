@@ -12,11 +12,11 @@
 
 namespace {
 
-using Event = ScriptedUserInterface::Event;
+using Event = voxa::ScriptedUserInterface::Event;
 
 class BackgroundTest : public DisplayFixture {
  protected:
-  Event PictureErrorBox() const { return {Event::Message, PictureError(), Caption(), {}}; }
+  Event PictureErrorBox() const { return {Event::Message, U(PictureError()), U(Caption()), {}}; }
   QSize ClientSize() const { return Form1->size(); }
 };
 
@@ -211,8 +211,8 @@ TEST_F(BackgroundTest, BothPicturesMissingEndsBeforeAnyWindowIsShown) {
   const std::vector<Event> expected = {
       PictureErrorBox(),
       {Event::Message,
-       "Default Image " + ExeFolder() + "Graphic.bmp file not found.\n\r\n\rThe program will close.",
-       Caption(),
+       U("Default Image " + ExeFolder() + "Graphic.bmp file not found.\n\r\n\rThe program will close."),
+       U(Caption()),
        {}},
       {Event::End, {}, {}, {}},
   };
@@ -451,7 +451,7 @@ TEST_F(BackgroundTest, BitmapOf100MegapixelsLoads) {
 TEST_F(BackgroundTest, TypedNameOfAMissingFileFallsBackThroughTheChooser) {
   InstallDefaultPicture();
   const QString typed = SettingsDir() + "/holiday.bmp";
-  ui.fileAnswers = {typed};
+  ui.fileAnswers = {U(typed)};
   Form2->Model().Button4Click();
   ASSERT_EQ(ui.events.size(), 2u);
   EXPECT_EQ(ui.events[0].kind, Event::File);

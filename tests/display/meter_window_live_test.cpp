@@ -15,7 +15,7 @@
 #include "core/display/meter_drawing.h"
 #include "e2e/meter_screen.h"
 #include "platform/platform.h"
-#include "platform/scripted_user_interface.h"
+#include "core/platform/scripted_user_interface.h"
 #include "platform/scripted_wave_in.h"
 #include "platform/window_system.h"
 #include "settings/form2.h"

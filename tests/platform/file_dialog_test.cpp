@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "platform/core_bridge.h"
 #include "platform/qt_user_interface.h"
 #include "support/qt_printers.h"
 
@@ -47,7 +48,7 @@ TEST(FileDialog, FiltersAsGivenAnyCaseAndTypedMissingName) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   QtUserInterface ui;
-  const FileDialogRequest request{kFilter, dir.path(), QStringLiteral("bmp")};
+  const voxa::FileDialogRequest request{U(kFilter), U(dir.path()), u"bmp"};
   QStringList lines, all, bitmaps;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -63,13 +64,13 @@ TEST(FileDialog, FiltersAsGivenAnyCaseAndTypedMissingName) {
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("nothere"));
     QMetaObject::invokeMethod(dialog, "accept");
   });
-  QString path;
+  std::u16string path;
   ASSERT_TRUE(ui.ChooseFile(request, path));
   EXPECT_EQ(lines, (QStringList{"Background Graphic (*.jpg; *.bmp)", "Background Graphic (*.bmp)",
                                 "Background Graphic (*.jpg)"}));
   EXPECT_EQ(all, (QStringList{"a.JPG", "b.Jpg", "c.bmp", "d.BMP"}));
   EXPECT_EQ(bitmaps, (QStringList{"c.bmp", "d.BMP"}));
-  EXPECT_EQ(path, dir.filePath(QStringLiteral("nothere.bmp")));
+  EXPECT_EQ(Q(path), dir.filePath(QStringLiteral("nothere.bmp")));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <functional>
 
+#include "platform/core_bridge.h"
 #include "platform/qt_user_interface.h"
 #include "support/live_desktop.h"
 
@@ -86,15 +87,15 @@ TEST(BoxesLive, AboveAnAlwaysOnTopMeterFocusedAndWideEnoughForTheirCaption) {
   const int neededWidth = QFontMetrics(titleFont).horizontalAdvance(caption) + 4 * 20;
 
   QtUserInterface ui;
-  QString typed;
+  std::u16string typed;
   struct Case {
     const char* name;
     std::function<void()> show;
     bool captionMustFit;
   } const cases[] = {
-      {"message box", [&] { ui.MessageBox("Invalid Key: twice -", caption); }, true},
-      {"error report", [&] { ui.ErrorReport("Unable to write.", caption); }, true},
-      {"password prompt", [&] { ui.InputQuery(caption, "Password", typed); }, false},
+      {"message box", [&] { ui.MessageBox(u"Invalid Key: twice -", U(caption)); }, true},
+      {"error report", [&] { ui.ErrorReport(u"Unable to write.", U(caption)); }, true},
+      {"password prompt", [&] { ui.InputQuery(U(caption), u"Password", typed); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

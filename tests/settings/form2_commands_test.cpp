@@ -13,7 +13,7 @@
 namespace {
 
 using namespace form2_input;
-using Event = ScriptedUserInterface::Event;
+using Event = voxa::ScriptedUserInterface::Event;
 
 class Form2Commands : public ProgramFixture {
  protected:
@@ -56,8 +56,8 @@ TEST_F(Form2Commands, CalibrationKeyFilter) {
     EXPECT_EQ(Form2->Edit1->text(), QString::fromUtf8(c.result));
     QStringList shown;
     for (const Event& e : Messages()) {
-      shown << e.text;
-      EXPECT_EQ(e.caption, QStringLiteral("Corvane Voice Meter"));
+      shown << Q(e.text);
+      EXPECT_EQ(e.caption, u"Corvane Voice Meter");
     }
     EXPECT_EQ(shown, c.messages);
   }
@@ -210,45 +210,46 @@ TEST_F(Form2Commands, Help) {
   const QString path = ExeDir() + "//Help/index.html";
   Form2->show();
   Click(Form2->Button3);
-  EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Open, path, {}, {}}}));
+  EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Open, U(path), {}, {}}}));
 
   ui.Clear();
-  ui.shellSucceeds = false;
+  ui.shellResult = voxa::ShellResult::NotFound;
   Click(Form2->Button3);
-  EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Open, path, {}, {}},
-                                           {Event::Message, "Help not found - " + path,
-                                            " VOXA Meter Error", {}}}));
+  EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Open, U(path), {}, {}},
+                                           {Event::Message, U("Help not found - " + path),
+                                            u" VOXA Meter Error", {}}}));
   EXPECT_TRUE(Form2->isVisible());
   Form2->hide();
 
   // The page is there, but no program could open it.
   PlacePicture("Help/index.html", ExeDir() + "/Help/index.html");
+  ui.shellResult = voxa::ShellResult::NoOpener;
   for (const bool fromF1 : {false, true}) {
     SCOPED_TRACE(fromF1 ? "F1" : "Help button");
     ui.Clear();
     if (fromF1) Key(Form1, Qt::Key_F1);
     else Click(Form2->Button3);
-    EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Open, path, {}, {}},
-                                             {Event::Message, "No program was found to open the help page - " + path,
-                                              " VOXA Meter Error", {}}}));
+    EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Open, U(path), {}, {}},
+                                             {Event::Message, U("No program was found to open the help page - " + path),
+                                              u" VOXA Meter Error", {}}}));
   }
 
   // F1 on the main window, with the dialog hidden.
   ui.Clear();
-  ui.shellSucceeds = true;
+  ui.shellResult = voxa::ShellResult::Opened;
   QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier);
   QApplication::sendEvent(Form1, &press);
   EXPECT_TRUE(ui.events.empty()) << "nothing until the key is released";
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::ShiftModifier);
   QApplication::sendEvent(Form1, &release);
-  EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Open, path, {}, {}}}));
+  EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Open, U(path), {}, {}}}));
 }
 
 TEST_F(Form2Commands, ChooseSkin) {
   const QString filter = QStringLiteral(
       "Background Graphic (*.jpg; *.bmp)|*jpg;*bmp;*BMP;*JPG | Background Graphic (*.bmp)|*bmp;*BMP  "
       "| Background Graphic (*.jpg) | *jpg; *JPG");
-  const Event dialog{Event::File, filter, SettingsFolder(), "bmp"};
+  const Event dialog{Event::File, U(filter), U(SettingsFolder()), u"bmp"};
   const QString oldPath = Q(MeterSettings.GraphicPath);
   Form2->Edit5->setText("Edit5");
   ui.fileAnswers = {std::nullopt};
@@ -259,7 +260,7 @@ TEST_F(Form2Commands, ChooseSkin) {
 
   ui.Clear();
   const QString chosen = PlacePicture("Basic.bmp", SettingsDir() + "/Basic.bmp");
-  ui.fileAnswers = {chosen};
+  ui.fileAnswers = {U(chosen)};
   Click(Form2->Button4);
   EXPECT_EQ(ui.Of(Event::File), std::vector<Event>{dialog});
   EXPECT_EQ(Q(MeterSettings.GraphicPath), chosen);
@@ -270,10 +271,10 @@ TEST_F(Form2Commands, DoubleClicksOpenFolderAndWebPage) {
   DoubleClick(Form2->Label2);
   DoubleClick(Form2->Label3);
   Click(Form2->Label2);
-  EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Explore, SettingsFolder(), {}, {}},
-                                           {Event::Open, kMakerWebPage, {}, {}}}));
+  EXPECT_EQ(ui.events, (std::vector<Event>{{Event::Explore, U(SettingsFolder()), {}, {}},
+                                           {Event::Open, U(kMakerWebPage), {}, {}}}));
   ui.Clear();
-  ui.shellSucceeds = false;
+  ui.shellResult = voxa::ShellResult::NotFound;
   DoubleClick(Form2->Label3);
   EXPECT_TRUE(Messages().empty()) << "a failed open is silent";
 }
@@ -325,9 +326,7 @@ TEST_F(Form2Commands, ExitProgramKeepsTheOldDeviceAndEndsTheLoop) {
     Click(Form2->Button2);
     exitedOk = Form2->result() == QDialog::Accepted;
   }));
-  const bool quitting = QuitRequested();
-  ClearQuitRequest();
-  EXPECT_TRUE(quitting) << "the application is told to end";
+  EXPECT_TRUE(ui.terminated) << "the application is told to end";
   EXPECT_FALSE(exitedOk);
   EXPECT_FALSE(Form2->isVisible());
   EXPECT_EQ(MeterSettings.DeviceIndex, 0) << "no switch to the device picked in the list";

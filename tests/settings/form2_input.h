@@ -59,18 +59,4 @@ inline QToolButton* Arrow(TUpDown* upDown, bool up) {
   return arrows.at(up ? 0 : 1);
 }
 
-// "Exit Program" tells every event loop to end; a later loop in the same test
-// program would return at once. Running the application loop once clears it.
-inline void ClearQuitRequest() {
-  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-  QCoreApplication::exec();
-}
-
-// True when the event loops have been told to end.
-inline bool QuitRequested() {
-  QEventLoop loop;
-  QTimer::singleShot(0, &loop, [&] { loop.exit(1); });
-  return loop.exec() != 1;
-}
-
 }  // namespace form2_input

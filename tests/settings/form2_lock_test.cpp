@@ -11,7 +11,7 @@
 namespace {
 
 using namespace form2_input;
-using Event = ScriptedUserInterface::Event;
+using Event = voxa::ScriptedUserInterface::Event;
 
 class SettingsLock : public ProgramFixture {
  protected:
@@ -30,8 +30,8 @@ class SettingsLock : public ProgramFixture {
 };
 
 TEST_F(SettingsLock, EveryAnswerWithEitherButton) {
-  const Event lockPrompt{Event::Prompt, "Enter password required to unlock", "LOCK Settings", {}};
-  const Event unlockPrompt{Event::Prompt, "Enter password to unlock", "Unlock Settings", {}};
+  const Event lockPrompt{Event::Prompt, u"Enter password required to unlock", u"LOCK Settings", {}};
+  const Event unlockPrompt{Event::Prompt, u"Enter password to unlock", u"Unlock Settings", {}};
   struct Case {
     bool locked;
     const char* password;
@@ -57,7 +57,7 @@ TEST_F(SettingsLock, EveryAnswerWithEitherButton) {
                                       << (c.answer ? c.answer->toStdString() : "(cancel)"));
       SetState(c.locked, QString::fromUtf8(c.password));
       ui.Clear();
-      ui.promptAnswers = {c.answer};
+      ui.promptAnswers = {c.answer ? std::optional(U(*c.answer)) : std::nullopt};
       Click(Form2->LockSet, button);
       EXPECT_EQ(ui.events, std::vector<Event>{c.locked ? unlockPrompt : lockPrompt});
       EXPECT_EQ(MeterSettings.Locked, c.lockedAfter);
@@ -83,7 +83,7 @@ TEST_F(SettingsLock, LockedAtOpeningDisablesOnlyTheCalibration) {
 }
 
 TEST_F(SettingsLock, StateCarriesOverBetweenShowingsButIsSavedOnlyByOk) {
-  ui.promptAnswers = {QStringLiteral("pw")};
+  ui.promptAnswers = {u"pw"};
   ASSERT_TRUE(RightClickAndRun([&] {
     Click(Form2->LockSet);
     Form2->close();
@@ -98,7 +98,7 @@ TEST_F(SettingsLock, StateCarriesOverBetweenShowingsButIsSavedOnlyByOk) {
   const QString lockedFile = ReadIni();
 
   // Released, both stay enabled at the next showing.
-  ui.promptAnswers = {QStringLiteral("pw")};
+  ui.promptAnswers = {u"pw"};
   ASSERT_TRUE(RightClickAndRun([&] {
     Click(Form2->LockSet, Qt::RightButton);
     Click(Form2->Button1);
@@ -122,7 +122,7 @@ TEST_F(SettingsLockFile, LockedWithoutPasswordCannotBeReleased) {
   WriteIni(QStringLiteral("[Form]\r\nLocked=1\r\npassword=\r\n"));
   ASSERT_TRUE(Start());
   ASSERT_TRUE(MeterSettings.Locked);
-  ui.promptAnswers = {QString(), QStringLiteral("x"), std::nullopt};
+  ui.promptAnswers = {u"", u"x", std::nullopt};
   ASSERT_TRUE(RightClickAndRun([&] {
     EXPECT_FALSE(Form2->Panel2->isEnabled());
     for (int i = 0; i < 3; ++i) Click(Form2->LockSet);

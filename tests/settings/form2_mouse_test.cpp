@@ -66,7 +66,7 @@ TEST_F(MouseCommands, RightClickEditOkSaves) {
   EXPECT_TRUE(MeterSettings.OnTop);
   EXPECT_TRUE(MeterSettings.Borderless);
   EXPECT_EQ(MeterSettings.DeviceIndex, 1);
-  EXPECT_TRUE(ui.Of(ScriptedUserInterface::Event::Message).empty());
+  EXPECT_TRUE(ui.Of(voxa::ScriptedUserInterface::Event::Message).empty());
 
   ASSERT_TRUE(QFile::exists(IniFile()));
   const auto ini = Ini();
@@ -81,7 +81,7 @@ TEST_F(MouseCommands, CloseBoxUndoesOnlyTheCalibration) {
   MeterSettings.CalText = U(QStringLiteral("-4"));
   // Not one of the preset names, which would pin the meter's position.
   const QString picture = PlacePicture("graphic.bmp", SettingsDir() + "/Stage.bmp");
-  ui.fileAnswers = {picture};
+  ui.fileAnswers = {U(picture)};
   int result = -1;
   ASSERT_TRUE(RightClickAndRun([&] {
     Retype(Form2->Edit1, QStringLiteral("-9"));

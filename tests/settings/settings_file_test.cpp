@@ -14,7 +14,7 @@
 
 namespace {
 
-using Event = ScriptedUserInterface::Event;
+using Event = voxa::ScriptedUserInterface::Event;
 
 class SettingsFileTest : public ProgramFixture {
  protected:
@@ -318,7 +318,7 @@ TEST_F(SettingsFileTest, MissingFolderOnCloseEndsTheProgramAfterABox) {
   ui.Clear();
   EXPECT_THROW(Form1->close(), ProcessEnded);
   const std::vector<Event> expected = {
-      {Event::Message, "Unable to save settings to " + ConfigHome() + "/Fernhollow/Corvane/", "Corvane Error", {}},
+      {Event::Message, U("Unable to save settings to " + ConfigHome() + "/Fernhollow/Corvane/"), u"Corvane Error", {}},
       {Event::End, {}, {}, {}},
   };
   EXPECT_EQ(ui.events, expected);
@@ -336,10 +336,10 @@ TEST_F(SettingsFileTest, MissingFolderOnSaveRaisesTheWriteError) {
     FAIL() << "no error";
   } catch (const ProgramError& error) {
     EXPECT_EQ(error.Message(), "Unable to write to " + path);
-    ReportError(error.Message());
+    ReportError(ui, kApplicationTitle, error.Message());
   }
   const std::vector<Event> expected = {
-      {Event::Error, "Unable to write to " + path + ".", "Corvane Voice Meter", {}},
+      {Event::Error, U("Unable to write to " + path + "."), u"Corvane Voice Meter", {}},
   };
   EXPECT_EQ(ui.events, expected);
 }
@@ -354,8 +354,8 @@ TEST_F(SettingsFileTest, ResetStoredDeviceTellsThenWritesDeviceZero) {
   };
   ResetStoredDevice();
   const std::vector<Event> expected = {
-      {Event::Message, "The configured Input Device is not available and will be reset to the default.",
-       " Peak Level Meter Error", {}},
+      {Event::Message, u"The configured Input Device is not available and will be reset to the default.",
+       u" Peak Level Meter Error", {}},
   };
   EXPECT_EQ(ui.events, expected);
   EXPECT_EQ(windows.log, (std::vector<QString>{"normalize", "box", "restore"}));

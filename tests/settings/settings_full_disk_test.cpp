@@ -21,7 +21,7 @@
 
 namespace {
 
-using Event = ScriptedUserInterface::Event;
+using Event = voxa::ScriptedUserInterface::Event;
 
 // What a user's file looks like after some runs, 350 bytes.
 const QByteArray kUsersFile =
@@ -146,10 +146,10 @@ TEST_P(FullDisk, OkAndCloseReportTheFailureAndKeepTheFile) {
     Translating([&] { Form1->Model().Image1MouseDown(voxa::MouseButton::Right); });
     ADD_FAILURE() << "OK reported no error";
   } catch (const ProgramError& error) {
-    ReportError(error.Message());
+    ReportError(ui, kApplicationTitle, error.Message());
   }
   const std::vector<Event> afterOk = {
-      {Event::Error, "Unable to write to " + IniPath() + ".", "Corvane Voice Meter", {}},
+      {Event::Error, U("Unable to write to " + IniPath() + "."), u"Corvane Voice Meter", {}},
   };
   EXPECT_EQ(ui.events, afterOk);
   EXPECT_EQ(Bytes(), before) << "OK changed the file";
@@ -160,7 +160,7 @@ TEST_P(FullDisk, OkAndCloseReportTheFailureAndKeepTheFile) {
   Form1->move(500, 400);
   EXPECT_THROW(Form1->close(), ProcessEnded);
   const std::vector<Event> afterClose = {
-      {Event::Message, "Unable to save settings to " + SettingsFolder(), "Corvane Error", {}},
+      {Event::Message, U("Unable to save settings to " + SettingsFolder()), u"Corvane Error", {}},
       {Event::End, {}, {}, {}},
   };
   EXPECT_EQ(ui.events, afterClose);

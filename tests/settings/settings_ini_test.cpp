@@ -16,7 +16,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/user_interface.h"
+#include "platform/core_bridge.h"
 #include "settings/ini_line_model.h"
 
 namespace {

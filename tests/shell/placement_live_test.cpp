@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/scripted_user_interface.h"
+#include "core/platform/scripted_user_interface.h"
 #include "platform/scripted_wave_in.h"
 #include "platform/window_system.h"
 #include "settings/form2.h"

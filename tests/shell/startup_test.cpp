@@ -120,8 +120,8 @@ TEST_F(StartupTest, EveryCloseRequestIsLetThrough) {
 
 TEST_F(StartupTest, F1OpensTheHelpPageOnReleaseOnly) {
   ASSERT_TRUE(Start());
-  ui.shellSucceeds = true;
-  const auto opens = [&] { return ui.Of(ScriptedUserInterface::Event::Open).size(); };
+  ui.shellResult = voxa::ShellResult::Opened;
+  const auto opens = [&] { return ui.Of(voxa::ScriptedUserInterface::Event::Open).size(); };
 
   QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
   QCoreApplication::sendEvent(Form1, &press);
@@ -134,8 +134,8 @@ TEST_F(StartupTest, F1OpensTheHelpPageOnReleaseOnly) {
     QCoreApplication::sendEvent(Form1, &release);
   }
   EXPECT_EQ(opens(), 3u);
-  ASSERT_FALSE(ui.Of(ScriptedUserInterface::Event::Open).empty());
-  EXPECT_EQ(ui.Of(ScriptedUserInterface::Event::Open).back().text, ExeDir() + "//Help/index.html");
+  ASSERT_FALSE(ui.Of(voxa::ScriptedUserInterface::Event::Open).empty());
+  EXPECT_EQ(ui.Of(voxa::ScriptedUserInterface::Event::Open).back().text, U(ExeDir() + "//Help/index.html"));
 
   QKeyEvent other(QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier);
   QCoreApplication::sendEvent(Form1, &other);

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
 #include "platform/qt_picture_decoder.h"
-#include "platform/scripted_user_interface.h"
+#include "core/platform/scripted_user_interface.h"
 #include "platform/scripted_wave_in.h"
 #include "platform/wave_input_adapter.h"
 #include "platform/window_system.h"
@@ -20,7 +20,7 @@
 
 struct DesktopProgram {
   DesktopProgram() {
-    InstallPlatform(&ui, &wave, desktop.get());
+    InstallPlatform(&wave);
     form1.Bind(&window);
     windows.SetMainWindow(&window);
   }
@@ -31,10 +31,9 @@ struct DesktopProgram {
   DesktopProgram(const DesktopProgram&) = delete;
   DesktopProgram& operator=(const DesktopProgram&) = delete;
 
-  ScriptedUserInterface ui;
+  voxa::ScriptedUserInterface ui;
   ScriptedWaveIn wave;
   std::unique_ptr<WindowSystem> desktop = CreateSystemWindows();
-  UserInterfaceBridge coreUi{ui};
   MeterWindowSystem windows{*desktop};
   PosixFileSystem files;
   QtPictureDecoder pictures;
@@ -42,9 +41,9 @@ struct DesktopProgram {
   voxa::MeterSettings settings;
   voxa::SettingsPaths paths;
   voxa::TargetWindow target;
-  voxa::SettingsFile file{files, coreUi, windows, paths};
+  voxa::SettingsFile file{files, ui, windows, paths};
   voxa::LevelTable table;
-  voxa::TForm1 form1{{coreUi, windows, files, pictures, input, settings, paths, target, file, table}};
+  voxa::TForm1 form1{{ui, windows, files, pictures, input, settings, paths, target, file, table}};
   Form1Window window{form1};
   // The main window's first activation fills it.
   TForm2 dialog{form1.Form2, &window};

@@ -1,5 +1,8 @@
 #include "support/program_fixture.h"
 
+#include "shell/globals.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +12,8 @@
 ProgramFixture::ProgramFixture() {
   // One scripted input device unless the test says otherwise.
   waveIn.devices = {QStringLiteral("Scripted Microphone")};
-  InstallPlatform(&ui, &waveIn, &windows);
-  model = std::make_unique<voxa::TForm1>(voxa::Form1Parts{coreUi, coreWindows, files, pictures, input,
+  InstallPlatform(&waveIn);
+  model = std::make_unique<voxa::TForm1>(voxa::Form1Parts{ui, coreWindows, files, pictures, input,
                                                           MeterSettings, paths, target, file, LevelTable});
   form1 = std::make_unique<Form1Window>(*model);
   model->Bind(form1.get());
@@ -95,7 +98,7 @@ bool ProgramFixture::Start(const QStringList& arguments) {
   } catch (const ProcessEnded&) {
     return false;
   } catch (const ProgramError& error) {
-    ReportError(error.Message());
+    ReportError(ui, kApplicationTitle, error.Message());
   }
   return true;
 }

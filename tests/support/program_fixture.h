@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
 #include "platform/qt_picture_decoder.h"
-#include "platform/scripted_user_interface.h"
+#include "core/platform/scripted_user_interface.h"
 #include "platform/scripted_wave_in.h"
 #include "platform/scripted_window_system.h"
 #include "platform/wave_input_adapter.h"
@@ -88,12 +88,11 @@ class ProgramFixture : public ::testing::Test {
   QByteArray oldConfigHome_;
 
  protected:
-  ScriptedUserInterface ui;
+  voxa::ScriptedUserInterface ui;
   ScriptedWaveIn waveIn;
   ScriptedWindowSystem windows;
 
   // What main builds, over the scripted platform.
-  UserInterfaceBridge coreUi{ui};
   MeterWindowSystem coreWindows{windows};
   PosixFileSystem files{ExeDir() + u'/'};
   QtPictureDecoder pictures;
@@ -101,7 +100,7 @@ class ProgramFixture : public ::testing::Test {
   voxa::MeterSettings MeterSettings;
   voxa::SettingsPaths paths;
   voxa::TargetWindow target;
-  voxa::SettingsFile file{files, coreUi, coreWindows, paths};
+  voxa::SettingsFile file{files, ui, coreWindows, paths};
   voxa::LevelTable LevelTable;
   std::unique_ptr<voxa::TForm1> model;
   std::unique_ptr<Form1Window> form1;

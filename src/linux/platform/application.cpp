@@ -1,7 +1,6 @@
 #include "platform/application.h"
 
-#include "platform/platform.h"
-#include "platform/user_interface.h"
+#include "platform/core_bridge.h"
 
 namespace {
 bool setShmOff = false;
@@ -32,9 +31,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const ProgramError& error) {
-    ReportError(error.Message());
+    if (!report_) throw;
+    report_(error.Message());
   } catch (const std::exception& error) {
-    ReportError(QString::fromUtf8(error.what()));
+    if (!report_) throw;
+    report_(QString::fromUtf8(error.what()));
   }
   return false;
 }

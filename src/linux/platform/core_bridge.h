@@ -1,14 +1,12 @@
 #pragma once
-// The core's user interface over the Qt-typed one (QtUserInterface in the
-// program, the scripted one in tests), and the conversions between the
-// core's text and Qt's.
+// The conversions between the core's text and Qt's, and the error the Qt
+// side raises and reports.
 
-#include <QCoreApplication>
+#include <QByteArray>
 #include <QString>
-#include <cstdlib>
+#include <exception>
 
 #include "core/platform/user_interface.h"
-#include "platform/user_interface.h"
 
 // Unit for unit: QString::fromStdU16String would drop a leading byte-order
 // mark, which a settings file may begin with.
@@ -16,6 +14,22 @@ inline QString Q(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 inline std::u16string U(const QString& text) { return text.toStdU16String(); }
+
+// Thrown by a scripted EndProcess so a test can watch the program "end".
+using voxa::ProcessEnded;
+
+// An error raised by the program that no handler catches; the application's
+// error report shows its message.
+class ProgramError : public std::exception {
+ public:
+  explicit ProgramError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+  const QString& Message() const { return message_; }
+  const char* what() const noexcept override { return utf8_.constData(); }
+
+ private:
+  QString message_;
+  QByteArray utf8_;
+};
 
 // Runs a core routine where the program's handlers expect Qt's error type:
 // an error the core raises reaches the application's error report the same
@@ -28,43 +42,3 @@ void Translating(Run run) {
     throw ProgramError(Q(error.Message()));
   }
 }
-
-class UserInterfaceBridge : public voxa::UserInterface {
- public:
-  explicit UserInterfaceBridge(::UserInterface& ui) : ui_(ui) {}
-
-  void MessageBox(const std::u16string& text, const std::u16string& caption) override {
-    ui_.MessageBox(Q(text), Q(caption));
-  }
-  void ErrorReport(const std::u16string& text, const std::u16string& caption) override {
-    ui_.ErrorReport(Q(text), Q(caption));
-  }
-  bool InputQuery(const std::u16string& caption, const std::u16string& prompt,
-                  std::u16string& value) override {
-    QString answer = Q(value);
-    if (!ui_.InputQuery(Q(caption), Q(prompt), answer)) return false;
-    value = U(answer);
-    return true;
-  }
-  bool ChooseColor(uint32_t& colour) override { return ui_.ChooseColor(colour); }
-  bool ChooseFile(const voxa::FileDialogRequest& request, std::u16string& path) override {
-    QString chosen;
-    if (!ui_.ChooseFile({Q(request.filter), Q(request.initialFolder), Q(request.defaultExtension)},
-                         chosen))
-      return false;
-    path = U(chosen);
-    return true;
-  }
-  voxa::ShellResult ShellOpen(const std::u16string& target) override;
-  voxa::ShellResult ShellExplore(const std::u16string& folder) override;
-  [[noreturn]] void EndProcess() override {
-    ui_.EndProcess();
-    std::abort();  // EndProcess does not come back; this only tells the compiler
-  }
-  void Terminate() override { QCoreApplication::exit(0); }
-  std::unique_ptr<voxa::Timer> CreateTimer(std::function<void()> onTick) override;
-  voxa::NumberFormat UserNumberFormat() override;
-
- private:
-  ::UserInterface& ui_;
-};

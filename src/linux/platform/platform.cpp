@@ -3,37 +3,25 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include "platform/user_interface.h"
+#include "platform/core_bridge.h"
 
 namespace {
-UserInterface* g_ui = nullptr;
 WaveIn* g_waveIn = nullptr;
-WindowSystem* g_windows = nullptr;
-QString g_title;
 }  // namespace
 
-UserInterface& UI() { return *g_ui; }
 WaveIn& WaveInput() { return *g_waveIn; }
-WindowSystem& Windows() { return *g_windows; }
 
-void InstallPlatform(UserInterface* ui, WaveIn* waveIn, WindowSystem* windows) {
-  g_ui = ui;
-  g_waveIn = waveIn;
-  g_windows = windows;
-}
+void InstallPlatform(WaveIn* waveIn) { g_waveIn = waveIn; }
 
 void SetApplicationTitle(const QString& title) {
-  g_title = title;
   // Never the display name: Qt would append it to every window title, and the
   // program finds its own window by its exact caption.
   QCoreApplication::setApplicationName(title);
   QGuiApplication::setDesktopFileName(QStringLiteral("voxa"));
 }
 
-QString ApplicationTitle() { return g_title; }
-
-void ReportError(const QString& message) {
+void ReportError(voxa::UserInterface& ui, const QString& title, const QString& message) {
   QString text = message;
   if (!text.endsWith(u'.')) text += u'.';
-  UI().ErrorReport(text, ApplicationTitle());
+  ui.ErrorReport(U(text), U(title));
 }

@@ -1,30 +1,29 @@
 #pragma once
-// The one place where the program picks its platform: real implementations in
-// the program, scripted ones in tests.
+// The device-level wave input that the wave input's adapter asks for, the
+// application's title and its error report.
 
 #include <QString>
+#include <memory>
 
+namespace voxa {
 class UserInterface;
+}
 class WaveIn;
 class WindowSystem;
 
-UserInterface& UI();
 WaveIn& WaveInput();
-WindowSystem& Windows();
 
-// Non-owning; the caller keeps the objects alive while they are installed.
-void InstallPlatform(UserInterface* ui, WaveIn* waveIn, WindowSystem* windows);
+// Non-owning; the caller keeps it alive while it is installed.
+void InstallPlatform(WaveIn* waveIn);
 
-// The application title names the task-bar entry and captions the platform's
-// own boxes.
+// The application title names the task-bar entry.
 void SetApplicationTitle(const QString& title);
-QString ApplicationTitle();
 
-// Shows `message` as the platform's default error report: the text with a
-// full stop added unless it ends in one, under the application title.
-void ReportError(const QString& message);
+// Shows `message` through `ui` as the default error report: the text with a
+// full stop added unless it ends in one, under `title`.
+void ReportError(voxa::UserInterface& ui, const QString& title, const QString& message);
 
-#include <memory>
-// The real wave input and window system of this machine.
-std::unique_ptr<WaveIn> CreateSystemWaveIn();
+// The real wave input and window system of this machine; the sound server
+// lists the wave input under `clientName`.
+std::unique_ptr<WaveIn> CreateSystemWaveIn(const QString& clientName);
 std::unique_ptr<WindowSystem> CreateSystemWindows();

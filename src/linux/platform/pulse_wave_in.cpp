@@ -720,11 +720,10 @@ struct PulseWaveIn::Impl {
   }
 };
 
-PulseWaveIn::PulseWaveIn(const QString& server) : d_(std::make_unique<Impl>()) {
+PulseWaveIn::PulseWaveIn(const QString& server, const QString& clientName)
+    : d_(std::make_unique<Impl>()) {
   d_->server = server.toStdString();
-  QString title = ApplicationTitle();
-  if (title.isEmpty()) title = QStringLiteral("voxa");
-  d_->clientName = title.toStdString();
+  d_->clientName = (clientName.isEmpty() ? QStringLiteral("voxa") : clientName).toStdString();
   // The client's context belongs to this thread, the user-interface thread,
   // whose own context the pump joins.
   d_->context_ = g_main_context_new();
@@ -903,4 +902,6 @@ uint64_t PulseWaveIn::DroppedBytes() const {
   return d_->loop ? d_->dropped : 0;
 }
 
-std::unique_ptr<WaveIn> CreateSystemWaveIn() { return std::make_unique<PulseWaveIn>(); }
+std::unique_ptr<WaveIn> CreateSystemWaveIn(const QString& clientName) {
+  return std::make_unique<PulseWaveIn>(QString(), clientName);
+}

@@ -18,7 +18,8 @@
 class PulseWaveIn : public WaveIn {
  public:
   // `server` as libpulse takes it ("unix:/path"); empty: the usual server.
-  explicit PulseWaveIn(const QString& server = {});
+  // The server lists the client under `clientName` ("voxa" when empty).
+  explicit PulseWaveIn(const QString& server = {}, const QString& clientName = {});
   ~PulseWaveIn() override;
   PulseWaveIn(const PulseWaveIn&) = delete;
   PulseWaveIn& operator=(const PulseWaveIn&) = delete;

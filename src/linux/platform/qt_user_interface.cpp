@@ -1,5 +1,7 @@
 #include "platform/qt_user_interface.h"
 
+#include "platform/core_bridge.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -11,8 +13,10 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
@@ -49,26 +53,27 @@ void FitCaption(QMessageBox& box) {
 
 }  // namespace
 
-void QtUserInterface::MessageBox(const QString& text, const QString& caption) {
-  QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, Owner());
+void QtUserInterface::MessageBox(const std::u16string& text, const std::u16string& caption) {
+  QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::Ok, Owner());
   FitCaption(box);
   box.exec();
 }
 
-void QtUserInterface::ErrorReport(const QString& text, const QString& caption) {
-  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, Owner());
+void QtUserInterface::ErrorReport(const std::u16string& text, const std::u16string& caption) {
+  QMessageBox box(QMessageBox::Critical, Q(caption), Q(text), QMessageBox::Ok, Owner());
   FitCaption(box);
   box.exec();
 }
 
-bool QtUserInterface::InputQuery(const QString& caption, const QString& prompt, QString& value) {
+bool QtUserInterface::InputQuery(const std::u16string& caption, const std::u16string& prompt,
+                                 std::u16string& value) {
   QInputDialog dialog(Owner());
-  dialog.setWindowTitle(caption);
-  dialog.setLabelText(prompt);
+  dialog.setWindowTitle(Q(caption));
+  dialog.setLabelText(Q(prompt));
   dialog.setTextEchoMode(QLineEdit::Password);
   dialog.setTextValue(QString());
   if (dialog.exec() != QDialog::Accepted) return false;
-  value = dialog.textValue();
+  value = U(dialog.textValue());
   return true;
 }
 
@@ -123,7 +128,7 @@ QStringList QtUserInterface::NameFilters(const QString& filter) {
   return result;
 }
 
-bool QtUserInterface::ChooseFile(const FileDialogRequest& request, QString& path) {
+bool QtUserInterface::ChooseFile(const voxa::FileDialogRequest& request, std::u16string& path) {
   QFileDialog dialog(Owner());
   // Qt's own dialog, so that the filter lines read as the program gives them.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -132,23 +137,25 @@ bool QtUserInterface::ChooseFile(const FileDialogRequest& request, QString& path
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setOption(QFileDialog::ReadOnly, false);
-  dialog.setNameFilters(NameFilters(request.filter));
+  dialog.setNameFilters(NameFilters(Q(request.filter)));
   // Qt lists the patterns after each description; show the descriptions
   // alone, as written, while the patterns still do the filtering.
   if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
-    const QStringList descriptions = FilterDescriptions(request.filter);
+    const QStringList descriptions = FilterDescriptions(Q(request.filter));
     for (int i = 0; i < types->count() && i < descriptions.size(); ++i)
       types->setItemText(i, descriptions[i]);
   }
-  dialog.setDirectory(request.initialFolder);
-  dialog.setDefaultSuffix(request.defaultExtension);
+  dialog.setDirectory(Q(request.initialFolder));
+  dialog.setDefaultSuffix(Q(request.defaultExtension));
   dialog.setSizeGripEnabled(true);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  path = dialog.selectedFiles().first();
+  path = U(dialog.selectedFiles().first());
   return true;
 }
 
-bool QtUserInterface::ShellOpen(const QString& target) {
+namespace {
+
+bool Open(const QString& target) {
   // Paths the program builds may hold doubled separators; the opener gets a clean one.
   const QUrl url = QUrl(target).scheme().size() > 1 ? QUrl(target)
                                                     : QUrl::fromLocalFile(QDir::cleanPath(target));
@@ -156,12 +163,54 @@ bool QtUserInterface::ShellOpen(const QString& target) {
   return QDesktopServices::openUrl(url);
 }
 
-bool QtUserInterface::ShellExplore(const QString& folder) {
+bool Explore(const QString& folder) {
   if (!QFileInfo(folder).isDir()) return false;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+// What failed: the target missing, or no program to open what is there.
+voxa::ShellResult Failure(const QString& target) {
+  return QFileInfo(target).exists() ? voxa::ShellResult::NoOpener : voxa::ShellResult::NotFound;
+}
+
+class QtTimer : public voxa::Timer {
+ public:
+  explicit QtTimer(std::function<void()> tick) { QObject::connect(&timer_, &QTimer::timeout, std::move(tick)); }
+  void Start(int ms) override { timer_.start(ms); }
+  void Stop() override { timer_.stop(); }
+  bool Running() const override { return timer_.isActive(); }
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
+
+voxa::ShellResult QtUserInterface::ShellOpen(const std::u16string& target) {
+  return Open(Q(target)) ? voxa::ShellResult::Opened : Failure(Q(target));
+}
+
+voxa::ShellResult QtUserInterface::ShellExplore(const std::u16string& folder) {
+  return Explore(Q(folder)) ? voxa::ShellResult::Opened : Failure(Q(folder));
 }
 
 void QtUserInterface::EndProcess() {
   std::fflush(nullptr);
   std::_Exit(0);
+}
+
+void QtUserInterface::Terminate() { QCoreApplication::exit(0); }
+
+std::unique_ptr<voxa::Timer> QtUserInterface::CreateTimer(std::function<void()> onTick) {
+  return std::make_unique<QtTimer>(std::move(onTick));
+}
+
+voxa::NumberFormat QtUserInterface::UserNumberFormat() {
+  const QLocale locale;
+  voxa::NumberFormat format;
+  format.decimalPoint = locale.decimalPoint().front().unicode();
+  format.groupSeparator = locale.groupSeparator().isEmpty() ? u',' : locale.groupSeparator().front().unicode();
+  format.minusSign = locale.negativeSign().front().unicode();
+  format.plusSign = locale.positiveSign().front().unicode();
+  return format;
 }

@@ -1,18 +1,23 @@
 #pragma once
 #include <QColor>
+#include <QStringList>
 
-#include "platform/user_interface.h"
+#include "core/platform/user_interface.h"
 
-class QtUserInterface : public UserInterface {
+class QtUserInterface : public voxa::UserInterface {
  public:
-  void MessageBox(const QString& text, const QString& caption) override;
-  void ErrorReport(const QString& text, const QString& caption) override;
-  bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
+  void MessageBox(const std::u16string& text, const std::u16string& caption) override;
+  void ErrorReport(const std::u16string& text, const std::u16string& caption) override;
+  bool InputQuery(const std::u16string& caption, const std::u16string& prompt,
+                  std::u16string& value) override;
   bool ChooseColor(uint32_t& colour) override;
-  bool ChooseFile(const FileDialogRequest& request, QString& path) override;
-  bool ShellOpen(const QString& target) override;
-  bool ShellExplore(const QString& folder) override;
+  bool ChooseFile(const voxa::FileDialogRequest& request, std::u16string& path) override;
+  voxa::ShellResult ShellOpen(const std::u16string& target) override;
+  voxa::ShellResult ShellExplore(const std::u16string& folder) override;
   [[noreturn]] void EndProcess() override;
+  void Terminate() override;
+  std::unique_ptr<voxa::Timer> CreateTimer(std::function<void()> onTick) override;
+  voxa::NumberFormat UserNumberFormat() override;
 
   // "desc|patterns|desc|patterns" to Qt name filters ("desc (p1 p2)"), each
   // pattern matching without regard to case.

@@ -1,7 +1,6 @@
 #include "settings/ini_file.h"
 
 #include "platform/core_bridge.h"
-#include "platform/user_interface.h"
 
 namespace {
 

@@ -57,13 +57,13 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
 
   // The program's objects, each handed what it uses. The installed platform
-  // still serves the application's error report and the wave input's
-  // adapter, which asks for its device-level input on every call.
-  QtUserInterface qtUi;
-  std::unique_ptr<WaveIn> waveIn = CreateSystemWaveIn();
+  // still serves the wave input's adapter, which asks for its device-level
+  // input on every call.
+  QtUserInterface ui;
+  app.SetErrorReport([&ui](const QString& message) { ReportError(ui, kApplicationTitle, message); });
+  std::unique_ptr<WaveIn> waveIn = CreateSystemWaveIn(kApplicationTitle);
   std::unique_ptr<WindowSystem> desktop = CreateSystemWindows();
-  InstallPlatform(&qtUi, waveIn.get(), desktop.get());
-  UserInterfaceBridge ui(qtUi);
+  InstallPlatform(waveIn.get());
   MeterWindowSystem windows(*desktop);
   PosixFileSystem files;
   QtPictureDecoder pictures;
@@ -87,15 +87,16 @@ int main(int argc, char** argv) {
   try {
     Translating([&] { form1.FormCreate(given); });
   } catch (const ProgramError& error) {
-    ReportError(error.Message());
+    ReportError(ui, kApplicationTitle, error.Message());
   } catch (const std::exception& error) {
-    ReportError(QString::fromUtf8(error.what()));
+    ReportError(ui, kApplicationTitle, QString::fromUtf8(error.what()));
   }
   window.show();
   app.exec();
   // The sound server's thread writes into the capture's blocks and posts to
   // the main window until the wave input is gone, so it goes first.
-  InstallPlatform(&qtUi, nullptr, desktop.get());
+  InstallPlatform(nullptr);
+  app.SetErrorReport(nullptr);
   waveIn.reset();
   windows.SetMainWindow(nullptr);
   form1.Bind(nullptr);
