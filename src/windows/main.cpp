@@ -162,5 +162,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  return 0;
+  // The device is still recording into the capture's blocks. Returning would
+  // run the destructors and free those blocks while the driver may still be
+  // writing into them, and wine's sound driver has been seen to crash when
+  // the process ends under a running recording; so the recording stops
+  // first, and the process ends here with everything else it holds.
+  input.StopAllForExit();
+  ExitProcess(0);
 }

@@ -155,6 +155,16 @@ voxa::WaveResult WaveInputAdapter::Close(voxa::WaveDevice device) {
   return r;
 }
 
+void WaveInputAdapter::StopAllForExit() {
+  for (const auto& [device, receiver] : receivers_) {
+    in_.Reset(device);
+    // The blocks the reset hands back stay prepared, so the close may refuse;
+    // the end of the process releases the device then.
+    in_.Close(device);
+  }
+  receivers_.clear();
+}
+
 bool WaveInputAdapter::HandleMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
   if (message != kWimData) return false;
   WaveHeader* header = in_.Returned(lParam);

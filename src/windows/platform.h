@@ -40,6 +40,9 @@ class WaveInputAdapter : public voxa::WaveInput {
 
   // True when `message` was a block of ours, handed to its receiver.
   bool HandleMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+  // Stops every open device and lets it go, for a process about to end:
+  // afterwards no driver writes into a block any more.
+  void StopAllForExit();
 
  private:
   HWND window_;
