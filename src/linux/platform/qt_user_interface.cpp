@@ -207,7 +207,9 @@ std::unique_ptr<voxa::Timer> QtUserInterface::CreateTimer(std::function<void()> 
 
 voxa::NumberFormat QtUserInterface::UserNumberFormat() {
   const QLocale locale;
-  voxa::NumberFormat format;
+  if (formatLocale_ && *formatLocale_ == locale) return format_;
+  formatLocale_ = locale;
+  voxa::NumberFormat& format = format_;
   format.decimalPoint = locale.decimalPoint().front().unicode();
   format.groupSeparator = locale.groupSeparator().isEmpty() ? u',' : locale.groupSeparator().front().unicode();
   format.minusSign = locale.negativeSign().front().unicode();

@@ -1,6 +1,8 @@
 #pragma once
 #include <QColor>
+#include <QLocale>
 #include <QStringList>
+#include <optional>
 
 #include "core/platform/user_interface.h"
 
@@ -27,4 +29,9 @@ class QtUserInterface : public voxa::UserInterface {
 
  private:
   QColor lastColour_ = Qt::black;
+  // The number format is asked for with every capture block; the locale's
+  // characters come as new strings, so they are taken only when the
+  // locale is another than last time.
+  std::optional<QLocale> formatLocale_;
+  voxa::NumberFormat format_;
 };
