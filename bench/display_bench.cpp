@@ -12,14 +12,13 @@
 #include "platform/core_bridge.h"
 #include "platform/picture_file.h"
 #include "platform/qt_picture_decoder.h"
-#include "platform/scripted_window_system.h"
+#include "platform/x11_window_system.h"
 #include "shell/form1_window.h"
-#include "shell/meter_window_system.h"
 
 namespace {
 
 // The main window's model and its Qt window, on a scripted platform but with
-// the real picture decoding and window.
+// the real picture decoding, window and window system.
 struct Program {
   Program() {
     form1.Bind(&window);
@@ -31,8 +30,7 @@ struct Program {
   }
 
   voxa::ScriptedUserInterface ui;
-  ScriptedWindowSystem desktop;
-  MeterWindowSystem windows{desktop};
+  X11WindowSystem windows;
   voxa::ScriptedFileSystem files;
   QtPictureDecoder pictures;
   voxa::ScriptedWaveInput input;

@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "audio/levels.h"
-#include "platform/platform.h"
 #include "platform/pulse_wave_in.h"
 #include "settings/form2.h"
 #include "shell/globals.h"
@@ -26,19 +24,18 @@ std::vector<std::u16string> Items(const QStringList& names) {
   return items;
 }
 
-class LiveCapture : public ProgramFixture {
+// The real wave input, made before the program that records through it.
+struct PulseInput {
+  PulseWaveIn pulse;
+};
+
+class LiveCapture : public PulseInput, public ProgramFixture {
  protected:
+  LiveCapture() : ProgramFixture(&pulse) {}
   void SetUp() override {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         << "start the test desktop first (scripts/lib/test-env.sh)";
     ProgramFixture::SetUp();
-    pulse = std::make_unique<PulseWaveIn>();
-    InstallPlatform(pulse.get());
-  }
-  void TearDown() override {
-    // The wave input goes first, so nothing is posted to a window being deleted.
-    pulse.reset();
-    ProgramFixture::TearDown();
   }
 
   // Capture as the start-up runs it, on the device `index`.
@@ -50,8 +47,6 @@ class LiveCapture : public ProgramFixture {
     StartCapture();
     LevelTable.Build();
   }
-
-  std::unique_ptr<PulseWaveIn> pulse;
 };
 
 TEST_F(LiveCapture, ToneOfHalfFullScaleShowsItsLevel) {

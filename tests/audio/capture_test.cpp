@@ -16,6 +16,15 @@
 namespace {
 
 using Event = voxa::ScriptedUserInterface::Event;
+using voxa::QueueResult;
+using voxa::ScriptedWaveInput;
+using voxa::WaveResult;
+
+std::vector<std::u16string> Names(const QStringList& names) {
+  std::vector<std::u16string> devices;
+  for (const QString& name : names) devices.push_back(U(name));
+  return devices;
+}
 
 const std::u16string kLevel = u" Peak Level Meter Error";
 const std::u16string kProgramme = u" Peak Programme Meter Error";
@@ -39,16 +48,15 @@ Event Box(const char* text, const std::u16string& caption) {
 // One way for the wave input to fail, and the boxes it must bring.
 struct FailureRow {
   const char* name;
-  std::function<void(ScriptedWaveIn&)> script;
+  std::function<void(ScriptedWaveInput&)> script;
   std::vector<Event> events;
 };
 
 class Capture : public ProgramFixture {
  protected:
-  // True once the settings file's ResetStoredDevice is in place: it shows
-  // its box. Leaves no trace of the probe.
-  // Lets the posted buffer events run through the handler.
-  void Dispatch() { QCoreApplication::sendPostedEvents(); }
+  // Hands the blocks that a stop returned to the handler, as the wave input
+  // does in later turns of the loop.
+  void Dispatch() { waveIn.DeliverStopped(); }
 };
 
 TEST_F(Capture, SelectsTheStoredDeviceOnlyWhenItStillCarriesItsName) {
@@ -73,7 +81,7 @@ TEST_F(Capture, SelectsTheStoredDeviceOnlyWhenItStillCarriesItsName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    waveIn.devices = c.devices;
+    waveIn.devices = Names(c.devices);
     MeterSettings.DeviceIndex = c.index;
     MeterSettings.DeviceName = U(QString::fromLatin1(c.stored));
     SelectInputDevice();
@@ -85,7 +93,7 @@ TEST_F(Capture, SelectsTheStoredDeviceOnlyWhenItStillCarriesItsName) {
 
 TEST_F(Capture, LateServerIsWaitedForBeforeTheStoredDeviceIsChecked) {
   waveIn.devices = {};
-  waveIn.devicesOnceServerAnswers = QStringList{"Default", "Mic"};
+  waveIn.devicesOnceServerAnswers = std::vector<std::u16string>{u"Default", u"Mic"};
   MeterSettings.DeviceIndex = 1;
   MeterSettings.DeviceName = U(QStringLiteral("Mic"));
   SelectInputDevice();
@@ -95,22 +103,19 @@ TEST_F(Capture, LateServerIsWaitedForBeforeTheStoredDeviceIsChecked) {
 }
 
 TEST_F(Capture, DeviceNumberFromTheWaveInputFollowsTheRunningDeviceOnly) {
-  waveIn.devices = {"A", "B", "C"};
+  waveIn.devices = {u"A", u"B", u"C"};
   ASSERT_TRUE(Start());
-  const WaveHandle running = CaptureDevice();
-  QCoreApplication::postEvent(Form1, new WimDeviceEvent(running, 2));
-  Dispatch();
+  const voxa::WaveDevice running = CaptureDevice();
+  waveIn.Renumber(2, running);
   EXPECT_EQ(MeterSettings.DeviceIndex, 2);
   // A device that a change in the dialog left behind has no say.
-  QCoreApplication::postEvent(Form1, new WimDeviceEvent(running + 1, 0));
-  Dispatch();
+  waveIn.open.at(running).receiver->DeviceNumberChanged(running + 1, 0);
   EXPECT_EQ(MeterSettings.DeviceIndex, 2);
   EXPECT_TRUE(ui.events.empty());
 }
 
 TEST_F(Capture, DeviceNamesAreWholeUpToANul) {
-  waveIn.devices = {QStringLiteral("Monitor of a very long output device name indeed"),
-                    QStringLiteral("Line") + QChar(u'\0') + QStringLiteral("junk\t")};
+  waveIn.devices = {u"Monitor of a very long output device name indeed", std::u16string(u"Line\0junk\t", 10)};
   const QStringList names = InputDeviceNames();
   ASSERT_EQ(names.size(), 2);
   EXPECT_EQ(names[0], QStringLiteral("Monitor of a very long output device name indeed"));
@@ -120,29 +125,37 @@ TEST_F(Capture, DeviceNamesAreWholeUpToANul) {
 TEST_F(Capture, StartQueuesThreeBlocksAndRecords) {
   ASSERT_TRUE(Start());
   EXPECT_TRUE(ui.events.empty());
-  const std::vector<QString> calls = {"query 0", "open 0",  "prepare", "add",  "prepare",
-                                      "add",     "prepare", "add",     "start"};
+  const std::vector<std::string> calls = {"check 0", "open 0", "queue", "queue", "queue", "start"};
   EXPECT_EQ(waveIn.calls, calls);
   EXPECT_EQ(waveIn.Queued(), 3u);
   EXPECT_EQ(CaptureDevice(), waveIn.lastOpened);
-  for (WaveHeader* h : waveIn.open[CaptureDevice()].queued) {
-    EXPECT_EQ(h->dwBufferLength, 5808u);
-    EXPECT_EQ(h->dwBytesRecorded, 0u);
-    EXPECT_EQ(h->dwUser, 0u);
-    EXPECT_EQ(h->dwFlags, 0u);
+  for (voxa::WaveBlock* block : waveIn.open[CaptureDevice()].queued) {
+    EXPECT_EQ(block->data.size(), 5808u);
+    EXPECT_EQ(block->bytesRecorded, 0u);
+    EXPECT_EQ(block->frontEnd, 0u);
   }
 }
 
 TEST_F(Capture, FailuresAfterTheDeviceOpenedEndTheProgram) {
   const FailureRow cases[] = {
-      {"prepare", [](ScriptedWaveIn& w) { w.failPrepareAt = 2; }, {Box("InPrepare error", kLevel), kEnd}},
-      {"add", [](ScriptedWaveIn& w) { w.failAddAt = 3; }, {Box("Add buffer error", kLevel), kEnd}},
-      {"start", [](ScriptedWaveIn& w) { w.startResult = 1; }, {Box("Start error", kLevel), kEnd}},
+      {"prepare",
+       [](ScriptedWaveInput& w) {
+         w.failQueueAt = 2;
+         w.queueResult = QueueResult::NotReadied;
+       },
+       {Box("InPrepare error", kLevel), kEnd}},
+      {"add",
+       [](ScriptedWaveInput& w) {
+         w.failQueueAt = 3;
+         w.queueResult = QueueResult::NotHandedOver;
+       },
+       {Box("Add buffer error", kLevel), kEnd}},
+      {"start", [](ScriptedWaveInput& w) { w.startResult = WaveResult::Failed; }, {Box("Start error", kLevel), kEnd}},
   };
   for (const FailureRow& c : cases) {
     SCOPED_TRACE(c.name);
-    waveIn = ScriptedWaveIn{};
-    waveIn.devices = {QStringLiteral("Mic")};
+    waveIn = ScriptedWaveInput{};
+    waveIn.devices = {u"Mic"};
     ui.Clear();
     c.script(waveIn);
     EXPECT_FALSE(Start());
@@ -152,16 +165,16 @@ TEST_F(Capture, FailuresAfterTheDeviceOpenedEndTheProgram) {
 
 TEST_F(Capture, DeviceThatCannotBeUsedIsResetAndTheProgramEnds) {
   const FailureRow cases[] = {
-      {"format not supported", [](ScriptedWaveIn& w) { w.queryResult = 32; },
+      {"format not supported", [](ScriptedWaveInput& w) { w.checkResult = WaveResult::BadFormat; },
        {kFormatBox, kResetBox, kEnd}},
-      {"no input device", [](ScriptedWaveIn& w) { w.devices.clear(); }, {kResetBox, kEnd}},
-      {"other query error", [](ScriptedWaveIn& w) { w.queryResult = 6; }, {kResetBox, kEnd}},
-      {"device busy", [](ScriptedWaveIn& w) { w.openResult = 4; }, {kBusyBox, kResetBox, kEnd}},
+      {"no input device", [](ScriptedWaveInput& w) { w.devices.clear(); }, {kResetBox, kEnd}},
+      {"other query error", [](ScriptedWaveInput& w) { w.checkResult = WaveResult::Failed; }, {kResetBox, kEnd}},
+      {"device busy", [](ScriptedWaveInput& w) { w.openResult = WaveResult::InUse; }, {kBusyBox, kResetBox, kEnd}},
   };
   for (const FailureRow& c : cases) {
     SCOPED_TRACE(c.name);
-    waveIn = ScriptedWaveIn{};
-    waveIn.devices = {QStringLiteral("Mic"), QStringLiteral("Line")};
+    waveIn = ScriptedWaveInput{};
+    waveIn.devices = {u"Mic", u"Line"};
     ui.Clear();
     WriteIni(QStringLiteral("[Input]\nDevice Name=Line\nDevice=1\n"));
     c.script(waveIn);
@@ -175,37 +188,35 @@ TEST_F(Capture, DeviceThatCannotBeUsedIsResetAndTheProgramEnds) {
 
 TEST_F(Capture, FailedWriteDuringTheResetLeavesStartWithoutEndingTheProgram) {
   makeSettingsFolder = false;
-  waveIn.queryResult = 32;
+  waveIn.checkResult = WaveResult::BadFormat;
   EXPECT_TRUE(Start()) << "the program goes on";
   const std::vector<Event> expected = {
       kFormatBox, kResetBox,
       {Event::Error, U(QStringLiteral("Unable to write to ") + IniPath() + u'.'), U(kApplicationTitle), {}}};
   EXPECT_EQ(ui.events, expected);
-  EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), QStringLiteral("open 0")), 0)
+  EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), "open 0"), 0)
       << "nothing after the reset runs";
 }
 
 TEST_F(Capture, HandlerFailuresEndTheProgram) {
   const FailureRow cases[] = {
-      {"unprepare", [](ScriptedWaveIn& w) { w.unprepareResult = 5; },
+      {"take back", [](ScriptedWaveInput& w) { w.takeBackResult = WaveResult::Failed; },
        {Box("In-UnPrepare error", kLevel), kEnd}},
-      {"prepare", [](ScriptedWaveIn& w) { w.prepareResult = 11; },
+      {"prepare", [](ScriptedWaveInput& w) { w.queueResult = QueueResult::NotReadied; },
        {Box("In Prepare error 2", kProgramme), kEnd}},
-      {"add", [](ScriptedWaveIn& w) { w.addResult = 5; }, {Box("Add buffer error 2", kProgramme), kEnd}},
+      {"add", [](ScriptedWaveInput& w) { w.queueResult = QueueResult::NotHandedOver; },
+       {Box("Add buffer error 2", kProgramme), kEnd}},
   };
   ASSERT_TRUE(Start());
   for (const FailureRow& c : cases) {
     SCOPED_TRACE(c.name);
     ui.Clear();
-    ScriptedWaveIn::Device& device = waveIn.open[CaptureDevice()];
-    ASSERT_FALSE(device.queued.empty());
-    // Returned by the driver, handled directly: the scripted end unwinds.
-    WaveHeader* header = device.queued.front();
-    device.queued.pop_front();
     c.script(waveIn);
-    EXPECT_THROW(Form1->Model().MMWimData(CaptureDevice(), WaveInputAdapter::BlockOf(header)), ProcessEnded);
+    // Handed back by the wave input, handled at once: the scripted end unwinds.
+    EXPECT_THROW(waveIn.Fill({}), ProcessEnded);
     EXPECT_EQ(ui.events, c.events);
-    waveIn.unprepareResult = waveIn.prepareResult = waveIn.addResult = 0;
+    waveIn.takeBackResult = WaveResult::Ok;
+    waveIn.queueResult = QueueResult::Queued;
   }
 }
 
@@ -213,7 +224,7 @@ class DeviceChange : public Capture {
  protected:
   void SetUp() override {
     Capture::SetUp();
-    waveIn.devices = {QStringLiteral("Mic"), QStringLiteral("Line")};
+    waveIn.devices = {u"Mic", u"Line"};
     ASSERT_TRUE(Start());
     // The program fills the list; the user picks from it.
     Form2->Model().ComboBox1.SetItems({u"Mic", u"Line"});
@@ -224,30 +235,29 @@ class DeviceChange : public Capture {
 };
 
 TEST_F(DeviceChange, OldBlocksAreMeasuredOnceAndRequeuedOnTheNewDevice) {
-  const WaveHandle old = CaptureDevice();
+  const voxa::WaveDevice old = CaptureDevice();
   // Mark the old device's last block so its measurement shows.
-  WaveHeader* last = waveIn.open[old].queued.back();
-  last->lpData[0] = 100;
+  voxa::WaveBlock* last = waveIn.open[old].queued.back();
+  last->data[0] = 100;
   waveIn.calls.clear();
 
   Form2->ComboBox1->setCurrentIndex(1);
   Form2->Model().FormClose();
 
   EXPECT_NE(CaptureDevice(), old);
-  EXPECT_EQ(waveIn.open[CaptureDevice()].id, 1u);
+  EXPECT_EQ(waveIn.open[CaptureDevice()].number, 1u);
   EXPECT_EQ(MeterSettings.DeviceIndex, 1);
   EXPECT_EQ(Q(MeterSettings.DeviceName), QStringLiteral("Line"));
-  EXPECT_TRUE(waveIn.open[old].reset);
+  EXPECT_TRUE(waveIn.open[old].stopped);
   EXPECT_TRUE(waveIn.open[old].closed) << "the old device is released once its blocks are back";
 
   Dispatch();
-  EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), QStringLiteral("unprepare")), 3);
+  EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), "take back"), 3);
   EXPECT_EQ(waveIn.Queued(CaptureDevice()), 6u);
   EXPECT_EQ(Form1->Model().peakL, 30) << "the last old block was measured last";
   EXPECT_TRUE(ui.events.empty());
 
   ASSERT_TRUE(waveIn.Fill(std::vector<int16_t>(2904, 1000)));
-  Dispatch();
   EXPECT_EQ(Form1->Model().peakL, LevelTable[1000]);
   EXPECT_EQ(waveIn.Queued(CaptureDevice()), 6u);
 }
@@ -265,7 +275,7 @@ TEST_F(DeviceChange, SameDeviceRestartsNothingButTakesTheEntrysText) {
 TEST_F(DeviceChange, NoEntrySelectedKeepsTheDevice) {
   Form2->ComboBox1->setCurrentIndex(-1);
   waveIn.calls.clear();
-  const WaveHandle before = CaptureDevice();
+  const voxa::WaveDevice before = CaptureDevice();
   Form2->Model().FormClose();
   EXPECT_TRUE(waveIn.calls.empty());
   EXPECT_EQ(CaptureDevice(), before);
@@ -275,8 +285,8 @@ TEST_F(DeviceChange, NoEntrySelectedKeepsTheDevice) {
 
 TEST_F(DeviceChange, NewDeviceFailingWithAnUnwritableFileLeavesTheMeterQuiet) {
   QDir(SettingsDir()).removeRecursively();
-  const WaveHandle old = CaptureDevice();
-  waveIn.openResult = 4;
+  const voxa::WaveDevice old = CaptureDevice();
+  waveIn.openResult = WaveResult::InUse;
   Form2->ComboBox1->setCurrentIndex(1);
   EXPECT_THROW(Form2->Model().FormClose(), voxa::ProgramError);
   EXPECT_EQ(ui.events, (std::vector<Event>{kBusyBox, kResetBox}));

@@ -57,7 +57,7 @@ TEST_F(DeviceNames, ListSelectionAndStoredNameAgree) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    waveIn.devices = DistinctDeviceNames(row.sources);
+    SetDevices(DistinctDeviceNames(row.sources));
     MeterSettings.DeviceIndex = row.chosen == 0 ? 1 : 0;  // the choice is a change
     ASSERT_TRUE(RightClickAndRun([&] {
       QStringList items;

@@ -45,7 +45,6 @@ class Measurement : public ProgramFixture {
   // Hands one filled block to the program as the driver would.
   void Feed(const std::vector<int16_t>& samples) {
     ASSERT_TRUE(waveIn.Fill(samples));
-    QCoreApplication::sendPostedEvents();
   }
 };
 

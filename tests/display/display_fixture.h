@@ -35,7 +35,7 @@ class DisplayFixture : public ProgramFixture {
   void ShowFrame() {
     for (const voxa::Rect& area : model->Drawing.ShowFrame(MeterSettings, FrameBitmap, model->Image1.Bitmap,
                                                            model->Image1.Width, model->Image1.Height))
-      coreWindows.ShowChangedArea(model->Image1.Bitmap, area);
+      windows.ShowChangedArea(model->Image1.Bitmap, area);
   }
 
   // Our default picture, under the lower-case name the settings use.

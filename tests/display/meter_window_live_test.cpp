@@ -16,8 +16,6 @@
 #include "e2e/meter_screen.h"
 #include "platform/platform.h"
 #include "core/platform/scripted_user_interface.h"
-#include "platform/scripted_wave_in.h"
-#include "platform/window_system.h"
 #include "settings/form2.h"
 #include "shell/globals.h"
 #include "support/desktop_program.h"

@@ -58,11 +58,11 @@ TEST_F(Soak, ResidentMemoryStaysFlat) {
   for (long i = 1; i <= total; ++i) {
     MeterSettings.Stereo = (i / 5000) % 2 == 0;
     if (!waveIn.Fill(blocks[size_t(i) % blocks.size()])) FAIL() << "no block queued at " << i;
-    QCoreApplication::sendPostedEvents();
     if (i % 1000 == 0) {
       // The scripted platform's own call logs would grow with every block.
       waveIn.calls.clear();
       windows.log.clear();
+      windows.shownAreas.clear();
       if (i == 1000) first = ResidentKiB();
     }
   }

@@ -19,8 +19,8 @@
 #include <functional>
 #include <vector>
 
-#include "audio/levels.h"
-#include "platform/wave_in.h"
+#include "core/audio/levels.h"
+#include "core/platform/wave_input.h"
 
 // Runs the event loop until `done` or the timeout; true when done.
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -73,53 +73,40 @@ inline int SourceIndex(const QString& name) {
 
 // A receiver that takes every returned block, notes what it held and, while
 // `requeue` is set, hands it straight back as the program does.
-class BlockCollector : public QObject {
+class BlockCollector : public voxa::WaveReceiver {
  public:
   struct Returned {
-    WaveHandle device;
+    voxa::WaveDevice device;
     uint32_t recorded;
-    ChannelPeaks peaks;
-    const WaveHeader* header;
+    voxa::ChannelPeaks peaks;
+    const voxa::WaveBlock* block;
   };
 
-  BlockCollector(WaveIn& wave) : wave_(wave) {}
+  explicit BlockCollector(voxa::WaveInput& wave) : wave_(wave) {}
 
-  // Queues `count` fresh blocks on `handle`.
-  void Queue(WaveHandle handle, int count) {
-    handle_ = handle;
-    for (int i = 0; i < count; ++i) {
-      Block& b = blocks_.emplace_back();
-      b.header.lpData = b.data.data();
-      b.header.dwBufferLength = static_cast<uint32_t>(b.data.size());
-      ASSERT_EQ(wave_.PrepareHeader(handle, &b.header), MMSYSERR_NOERROR);
-      ASSERT_EQ(wave_.AddBuffer(handle, &b.header), MMSYSERR_NOERROR);
-    }
+  // Queues `count` fresh blocks on `device`.
+  void Queue(voxa::WaveDevice device, int count) {
+    device_ = device;
+    for (int i = 0; i < count; ++i) ASSERT_EQ(wave_.Queue(device, blocks_.emplace_back()), voxa::QueueResult::Queued);
   }
 
-  bool event(QEvent* e) override {
-    if (e->type() != WimDataEvent::Type()) return QObject::event(e);
-    auto* wim = static_cast<WimDataEvent*>(e);
-    WaveHeader* h = wim->header;
-    EXPECT_EQ(wave_.UnprepareHeader(handle_, h), MMSYSERR_NOERROR);
-    returned.push_back({wim->device, h->dwBytesRecorded, FindPeaks(h->lpData), h});
-    if (requeue) {
-      EXPECT_EQ(wave_.PrepareHeader(handle_, h), MMSYSERR_NOERROR);
-      EXPECT_EQ(wave_.AddBuffer(handle_, h), MMSYSERR_NOERROR);
-    }
-    return true;
+  void BlockDone(voxa::WaveDevice device, voxa::WaveBlock* block) override {
+    const uint32_t recorded = block->bytesRecorded;
+    EXPECT_EQ(wave_.TakeBack(device_, *block), voxa::WaveResult::Ok);
+    returned.push_back({device, recorded, voxa::FindPeaks(block->data.data()), block});
+    if (requeue) EXPECT_EQ(wave_.Queue(device_, *block), voxa::QueueResult::Queued);
   }
+  void DeviceNumberChanged(voxa::WaveDevice, int number) override { numbers.push_back(number); }
 
   std::vector<Returned> returned;
+  // The device numbers told besides the blocks.
+  std::vector<int> numbers;
   bool requeue = true;
 
  private:
-  struct Block {
-    WaveHeader header;
-    std::array<uint8_t, 5808> data{};
-  };
-  WaveIn& wave_;
-  WaveHandle handle_ = 0;
-  std::deque<Block> blocks_;
+  voxa::WaveInput& wave_;
+  voxa::WaveDevice device_ = 0;
+  std::deque<voxa::WaveBlock> blocks_;
 };
 
 // A PulseAudio daemon of the test's own on a socket of its own, started with

@@ -11,24 +11,18 @@
 
 namespace {
 
-const WaveFormat kFormat;
+using voxa::WaveResult;
+const voxa::WaveFormat kFormat;
 // A tone at half of full scale peaks at about 16383; a quiet monitor at 0.
 constexpr int kToneFloor = 15000;
 
 const QString kScript = NullSinkLine("main_sink", "Main Sink") + NullSinkLine("metered_sink", "Metered Sink") +
                         "set-default-sink main_sink\nset-default-source main_sink.monitor\n";
 
-// Takes the device numbers the wave input reports besides the blocks.
+// Tells loud blocks from silent ones.
 class Receiver : public BlockCollector {
  public:
   using BlockCollector::BlockCollector;
-  bool event(QEvent* e) override {
-    if (e->type() == WimDeviceEvent::Type()) {
-      numbers.push_back(static_cast<WimDeviceEvent*>(e)->number);
-      return true;
-    }
-    return BlockCollector::event(e);
-  }
   bool Loud(size_t from) const {
     for (size_t i = from; i < returned.size(); ++i)
       if (returned[i].peaks.left > kToneFloor && returned[i].peaks.right > kToneFloor) return true;
@@ -39,7 +33,6 @@ class Receiver : public BlockCollector {
       if (returned[i].peaks.left == 0 && returned[i].peaks.right == 0) return true;
     return false;
   }
-  std::vector<int> numbers;
 };
 
 class PulseReconnect : public ::testing::Test {
@@ -48,9 +41,9 @@ class PulseReconnect : public ::testing::Test {
 
   // The device number of the source described as `description`.
   static int NumberOf(PulseWaveIn& wave, const QString& description) {
-    const unsigned count = wave.GetNumDevs();
-    for (unsigned id = 0; id < count; ++id)
-      if (wave.GetDevName(id) == description) return static_cast<int>(id);
+    const std::vector<std::u16string> names = wave.DeviceNames();
+    for (size_t id = 0; id < names.size(); ++id)
+      if (QString::fromStdU16String(names[id]) == description) return static_cast<int>(id);
     return -1;
   }
 
@@ -65,10 +58,10 @@ TEST_F(PulseReconnect, SourceThatGoesIsStoodInForAndTakenBackWhenItReturns) {
   const int metered = NumberOf(wave, "Monitor of Metered Sink");
   ASSERT_GT(metered, 0);
   Receiver receiver(wave);
-  WaveHandle handle = 0;
-  ASSERT_EQ(wave.Open(handle, metered, kFormat, &receiver), MMSYSERR_NOERROR);
+  voxa::WaveDevice handle = 0;
+  ASSERT_EQ(wave.Open(metered, kFormat, receiver, handle), WaveResult::Ok);
   receiver.Queue(handle, 3);
-  ASSERT_EQ(wave.Start(handle), MMSYSERR_NOERROR);
+  ASSERT_EQ(wave.Start(handle), WaveResult::Ok);
   ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
   ASSERT_TRUE(WaitUntil([&] { return receiver.Loud(0); }, 10000)) << "no tone from the metered sink";
 
@@ -103,10 +96,10 @@ TEST_F(PulseReconnect, SourceThatGoesIsStoodInForAndTakenBackWhenItReturns) {
 TEST_F(PulseReconnect, DeviceZeroFollowsTheDefaultSource) {
   PulseWaveIn wave(daemon.Server());
   Receiver receiver(wave);
-  WaveHandle handle = 0;
-  ASSERT_EQ(wave.Open(handle, 0, kFormat, &receiver), MMSYSERR_NOERROR);
+  voxa::WaveDevice handle = 0;
+  ASSERT_EQ(wave.Open(0, kFormat, receiver, handle), WaveResult::Ok);
   receiver.Queue(handle, 3);
-  ASSERT_EQ(wave.Start(handle), MMSYSERR_NOERROR);
+  ASSERT_EQ(wave.Start(handle), WaveResult::Ok);
   ASSERT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{daemon.SourceIndex("main_sink.monitor")}; },
                         3000));
 
@@ -123,7 +116,7 @@ TEST_F(PulseReconnect, DeviceZeroFollowsTheDefaultSource) {
 
 TEST_F(PulseReconnect, HungServerKeepsEveryCallUnderASecond) {
   PulseWaveIn wave(daemon.Server());
-  const unsigned count = wave.GetNumDevs();
+  const size_t count = wave.DeviceNames().size();
   ASSERT_EQ(count, 2u);
   Receiver receiver(wave);
   daemon.Pause();
@@ -131,11 +124,11 @@ TEST_F(PulseReconnect, HungServerKeepsEveryCallUnderASecond) {
     const char* name;
     std::function<void()> run;
   } const calls[] = {
-      {"GetNumDevs", [&] { EXPECT_EQ(wave.GetNumDevs(), count) << "the devices known so far"; }},
-      {"Query", [&] { wave.Query(1, kFormat); }},
+      {"DeviceNames", [&] { EXPECT_EQ(wave.DeviceNames().size(), count) << "the devices known so far"; }},
+      {"CheckFormat", [&] { wave.CheckFormat(1, kFormat); }},
       {"Open", [&] {
-         WaveHandle handle = 0;
-         wave.Open(handle, 1, kFormat, &receiver);
+         voxa::WaveDevice handle = 0;
+         wave.Open(1, kFormat, receiver, handle);
        }},
   };
   for (const Call& call : calls) {
@@ -145,7 +138,7 @@ TEST_F(PulseReconnect, HungServerKeepsEveryCallUnderASecond) {
     EXPECT_LT(clock.elapsed(), 1200) << call.name;
   }
   daemon.Resume();
-  EXPECT_EQ(wave.GetNumDevs(), count);
+  EXPECT_EQ(wave.DeviceNames().size(), count);
 }
 
 int Entries(const QString& dir) { return static_cast<int>(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
@@ -153,10 +146,10 @@ int Entries(const QString& dir) { return static_cast<int>(QDir(dir).entryList(QD
 TEST_F(PulseReconnect, TwentyRestartsLeaveNoThreadsOrFilesBehind) {
   PulseWaveIn wave(daemon.Server());
   Receiver receiver(wave);
-  WaveHandle handle = 0;
-  ASSERT_EQ(wave.Open(handle, 1, kFormat, &receiver), MMSYSERR_NOERROR);
+  voxa::WaveDevice handle = 0;
+  ASSERT_EQ(wave.Open(1, kFormat, receiver, handle), WaveResult::Ok);
   receiver.Queue(handle, 3);
-  ASSERT_EQ(wave.Start(handle), MMSYSERR_NOERROR);
+  ASSERT_EQ(wave.Start(handle), WaveResult::Ok);
   ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
   ASSERT_TRUE(WaitUntil([&] { return receiver.Loud(0); }, 10000));
   tone.Stop();
@@ -182,9 +175,9 @@ TEST_F(PulseReconnect, TwentyRestartsLeaveNoThreadsOrFilesBehind) {
   EXPECT_EQ(Entries("/proc/self/task"), threads) << "threads";
 
   receiver.requeue = false;
-  EXPECT_EQ(wave.Reset(handle), MMSYSERR_NOERROR);
+  EXPECT_EQ(wave.Stop(handle), WaveResult::Ok);
   QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(wave.Close(handle), MMSYSERR_NOERROR);
+  EXPECT_EQ(wave.Close(handle), WaveResult::Ok);
 }
 
 }  // namespace

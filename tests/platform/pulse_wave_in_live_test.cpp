@@ -12,7 +12,15 @@
 
 namespace {
 
-const WaveFormat kFormat;
+using voxa::WaveResult;
+const voxa::WaveFormat kFormat;
+
+// The device names, as QStrings.
+QStringList Names(PulseWaveIn& wave) {
+  QStringList names;
+  for (const std::u16string& name : wave.DeviceNames()) names << QString::fromStdU16String(name);
+  return names;
+}
 
 class PulseLive : public ::testing::Test {
  protected:
@@ -24,38 +32,34 @@ class PulseLive : public ::testing::Test {
 
 TEST_F(PulseLive, ListsSourcesWithTheDefaultFirstAndAnswersQueries) {
   PulseWaveIn wave;
-  const unsigned count = wave.GetNumDevs();
-  ASSERT_GE(count, 2u);
-  QStringList names;
-  for (unsigned id = 0; id < count; ++id) names << wave.GetDevName(id);
+  const QStringList names = Names(wave);
+  ASSERT_GE(names.size(), 2);
+  const unsigned count = unsigned(names.size());
   EXPECT_EQ(names[0], QStringLiteral("Monitor of Voxa Null Sink")) << "the default source comes first";
   EXPECT_TRUE(names.contains(QStringLiteral("Voxa Sine 440 Hz")));
 
-  EXPECT_EQ(wave.Query(0, kFormat), MMSYSERR_NOERROR);
-  EXPECT_EQ(wave.Query(1, kFormat), MMSYSERR_NOERROR);
-  WaveFormat mono;
-  mono.nChannels = 1;
-  mono.nBlockAlign = 2;
-  mono.nAvgBytesPerSec = 88200;
-  EXPECT_EQ(wave.Query(0, mono), WAVERR_BADFORMAT);
-  const int missing = wave.Query(count, kFormat);
-  EXPECT_NE(missing, MMSYSERR_NOERROR);
-  EXPECT_NE(missing, WAVERR_BADFORMAT);
-  WaveHandle handle = 0;
-  EXPECT_NE(wave.Open(handle, count, kFormat, nullptr), MMSYSERR_NOERROR);
+  EXPECT_EQ(wave.CheckFormat(0, kFormat), WaveResult::Ok);
+  EXPECT_EQ(wave.CheckFormat(1, kFormat), WaveResult::Ok);
+  voxa::WaveFormat mono;
+  mono.channels = 1;
+  EXPECT_EQ(wave.CheckFormat(0, mono), WaveResult::BadFormat);
+  EXPECT_EQ(wave.CheckFormat(count, kFormat), WaveResult::NoDevice);
+  BlockCollector nobody(wave);
+  voxa::WaveDevice handle = 0;
+  EXPECT_EQ(wave.Open(count, kFormat, nobody, handle), WaveResult::NoDevice);
   EXPECT_EQ(handle, 0u);
 }
 
 TEST_F(PulseLive, BlocksArriveSteadilyAndNoneIsLost) {
   PulseWaveIn wave;
-  ASSERT_GE(wave.GetNumDevs(), 1u);
+  ASSERT_GE(wave.DeviceNames().size(), 1u);
   BlockCollector collector(wave);
-  WaveHandle handle = 0;
-  ASSERT_EQ(wave.Open(handle, 0, kFormat, &collector), MMSYSERR_NOERROR);
+  voxa::WaveDevice handle = 0;
+  ASSERT_EQ(wave.Open(0, kFormat, collector, handle), WaveResult::Ok);
   // A few more blocks than the program queues, so that a busy test machine
   // stalling this thread for a moment does not count as loss.
   collector.Queue(handle, 8);
-  ASSERT_EQ(wave.Start(handle), MMSYSERR_NOERROR);
+  ASSERT_EQ(wave.Start(handle), WaveResult::Ok);
   ASSERT_TRUE(WaitUntil([&] { return !collector.returned.empty(); }, 10000)) << "no data at all";
 
   const size_t before = collector.returned.size();
@@ -77,11 +81,12 @@ TEST_F(PulseLive, BlocksArriveSteadilyAndNoneIsLost) {
 
   collector.requeue = false;
   const size_t returned = collector.returned.size();
-  EXPECT_EQ(wave.Close(handle), WAVERR_STILLPLAYING);
-  ASSERT_EQ(wave.Reset(handle), MMSYSERR_NOERROR);
+  EXPECT_EQ(wave.Close(handle), WaveResult::Failed) << "blocks are still queued";
+  ASSERT_EQ(wave.Stop(handle), WaveResult::Ok);
+  EXPECT_EQ(collector.returned.size(), returned) << "a stop returns the blocks later";
   QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(collector.returned.size(), returned + 8) << "a reset returns every queued block";
-  EXPECT_EQ(wave.Close(handle), MMSYSERR_NOERROR);
+  EXPECT_EQ(collector.returned.size(), returned + 8) << "a stop returns every queued block";
+  EXPECT_EQ(wave.Close(handle), WaveResult::Ok);
   EXPECT_TRUE(OurSourceOutputs().empty());
 }
 
@@ -90,12 +95,12 @@ TEST_F(PulseLive, BlocksArriveSteadilyAndNoneIsLost) {
 // (handed over at once) still come back in the order they were queued.
 TEST_F(PulseLive, CallsRunNoOtherEventAndBlocksKeepTheirOrder) {
   PulseWaveIn wave;
-  ASSERT_GE(wave.GetNumDevs(), 1u);
+  ASSERT_GE(wave.DeviceNames().size(), 1u);
   BlockCollector collector(wave);
-  WaveHandle handle = 0;
-  ASSERT_EQ(wave.Open(handle, 0, kFormat, &collector), MMSYSERR_NOERROR);
+  voxa::WaveDevice handle = 0;
+  ASSERT_EQ(wave.Open(0, kFormat, collector, handle), WaveResult::Ok);
   collector.Queue(handle, 4);
-  ASSERT_EQ(wave.Start(handle), MMSYSERR_NOERROR);
+  ASSERT_EQ(wave.Start(handle), WaveResult::Ok);
   ASSERT_TRUE(WaitUntil([&] { return !collector.returned.empty(); }, 10000)) << "no data at all";
 
   QElapsedTimer clock;
@@ -104,20 +109,20 @@ TEST_F(PulseLive, CallsRunNoOtherEventAndBlocksKeepTheirOrder) {
     bool fired = false;
     QTimer::singleShot(0, [&] { fired = true; });
     // Each waits for a fresh list from the server while blocks keep coming.
-    wave.GetNumDevs();
-    EXPECT_TRUE(wave.Query(0, kFormat) == MMSYSERR_NOERROR);
+    wave.DeviceNames();
+    EXPECT_EQ(wave.CheckFormat(0, kFormat), WaveResult::Ok);
     EXPECT_FALSE(fired) << "a timer ran inside a call";
     RunFor(15);
   }
   const auto& r = collector.returned;
   ASSERT_GE(r.size(), 60u);
-  for (size_t i = 4; i < r.size(); ++i) ASSERT_EQ(r[i].header, r[i - 4].header) << "block " << i << " out of order";
+  for (size_t i = 4; i < r.size(); ++i) ASSERT_EQ(r[i].block, r[i - 4].block) << "block " << i << " out of order";
   for (const auto& b : r) EXPECT_EQ(b.recorded, 5808u);
 
   collector.requeue = false;
-  ASSERT_EQ(wave.Reset(handle), MMSYSERR_NOERROR);
+  ASSERT_EQ(wave.Stop(handle), WaveResult::Ok);
   QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(wave.Close(handle), MMSYSERR_NOERROR);
+  EXPECT_EQ(wave.Close(handle), WaveResult::Ok);
 }
 
 // A daemon of this test's own, on its own socket, that the test may kill.
@@ -185,18 +190,17 @@ TEST_F(PulseLive, ServerGoingAwayStopsTheBlocksWithoutHangOrBusyLoop) {
   PrivateDaemon daemon;
   ASSERT_TRUE(daemon.Start());
   PulseWaveIn wave(daemon.Server());
-  ASSERT_TRUE(WaitUntil([&] { return wave.GetNumDevs() >= 1; }, 20000)) << "private daemon not ready: " << daemon.Log().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return wave.DeviceNames().size() >= 1; }, 20000)) << "private daemon not ready: " << daemon.Log().toStdString();
 
   // A long description names the device whole.
-  const QString name = wave.GetDevName(0);
-  EXPECT_EQ(name, QString::fromLatin1(PrivateDaemon::kLongName));
+  EXPECT_EQ(Names(wave).value(0), QString::fromLatin1(PrivateDaemon::kLongName));
 
   BlockCollector collector(wave);
-  WaveHandle handle = 0;
-  ASSERT_EQ(wave.Query(0, kFormat), MMSYSERR_NOERROR);
-  ASSERT_EQ(wave.Open(handle, 0, kFormat, &collector), MMSYSERR_NOERROR);
+  voxa::WaveDevice handle = 0;
+  ASSERT_EQ(wave.CheckFormat(0, kFormat), WaveResult::Ok);
+  ASSERT_EQ(wave.Open(0, kFormat, collector, handle), WaveResult::Ok);
   collector.Queue(handle, 3);
-  ASSERT_EQ(wave.Start(handle), MMSYSERR_NOERROR);
+  ASSERT_EQ(wave.Start(handle), WaveResult::Ok);
   // The sine source delivers in bursts of about two seconds.
   ASSERT_TRUE(WaitUntil([&] { return collector.returned.size() >= 3; }, 20000));
 
@@ -211,18 +215,16 @@ TEST_F(PulseLive, ServerGoingAwayStopsTheBlocksWithoutHangOrBusyLoop) {
   // Later calls answer at once with device errors.
   QElapsedTimer clock;
   clock.start();
-  const int query = wave.Query(0, kFormat);
-  EXPECT_NE(query, MMSYSERR_NOERROR);
-  EXPECT_NE(query, WAVERR_BADFORMAT);
-  EXPECT_EQ(wave.GetNumDevs(), 0u);
+  EXPECT_EQ(wave.CheckFormat(0, kFormat), WaveResult::Failed);
+  EXPECT_TRUE(wave.DeviceNames().empty());
   EXPECT_LT(clock.elapsed(), 5000);
 
   // The blocks still queued can be taken back and the device released.
   collector.requeue = false;
-  EXPECT_EQ(wave.Reset(handle), MMSYSERR_NOERROR);
+  EXPECT_EQ(wave.Stop(handle), WaveResult::Ok);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(collector.returned.size(), settled + 3);
-  EXPECT_EQ(wave.Close(handle), MMSYSERR_NOERROR);
+  EXPECT_EQ(wave.Close(handle), WaveResult::Ok);
 }
 
 }  // namespace

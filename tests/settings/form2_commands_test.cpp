@@ -315,7 +315,7 @@ TEST_F(Form2Commands, TitleBoxSetsShortName) {
 }
 
 TEST_F(Form2Commands, ExitProgramKeepsTheOldDeviceAndEndsTheLoop) {
-  waveIn.devices = {QStringLiteral("Mic A"), QStringLiteral("Mic B")};
+  waveIn.devices = {u"Mic A", u"Mic B"};
   MeterSettings.DeviceIndex = 0;
   MeterSettings.CalText = U(QStringLiteral("-4"));
   const size_t callsBefore = waveIn.calls.size();

@@ -18,7 +18,7 @@ class MouseCommands : public ProgramFixture {
  protected:
   void SetUp() override {
     ProgramFixture::SetUp();
-    waveIn.devices = {QStringLiteral("Mic A"), QStringLiteral("Line In")};
+    waveIn.devices = {u"Mic A", u"Line In"};
     ASSERT_TRUE(Start());
     ui.Clear();
   }
@@ -186,7 +186,7 @@ TEST_F(MouseCommands, DeviceList) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
-    waveIn.devices = c.devices;
+    SetDevices(c.devices);
     MeterSettings.DeviceIndex = c.index;
     ASSERT_TRUE(RightClickAndRun([&] {
       QStringList items;
@@ -213,7 +213,7 @@ TEST_F(MouseCommands, LeftDragsMiddleDoesNothing) {
   EXPECT_TRUE(ui.events.empty());
   EXPECT_FALSE(Form2->isVisible());
   Click(Form1->Image1, Qt::LeftButton);
-  EXPECT_EQ(windows.log, std::vector<QString>{"drag"});
+  EXPECT_EQ(windows.log, std::vector<std::string>{"drag"});
   EXPECT_EQ(Form1->pos(), from + QPoint(30, -10));
   EXPECT_TRUE(Form1->Model().canResizeAttached);
 }

@@ -358,7 +358,7 @@ TEST_F(SettingsFileTest, ResetStoredDeviceTellsThenWritesDeviceZero) {
        u" Peak Level Meter Error", {}},
   };
   EXPECT_EQ(ui.events, expected);
-  EXPECT_EQ(windows.log, (std::vector<QString>{"normalize", "box", "restore"}));
+  EXPECT_EQ(windows.log, (std::vector<std::string>{"normalize", "box", "restore"}));
   EXPECT_EQ(duringBox, QByteArray("[Input]\nDevice=3\nDevice Name=Gone\n"));
   EXPECT_EQ(Bytes(), QByteArray("[Input]\nDevice=0\nDevice Name=Gone\n"));
   EXPECT_EQ(MeterSettings.DeviceIndex, 3);
@@ -373,7 +373,7 @@ TEST_F(SettingsFileTest, ResetStoredDeviceLetsTheWriteErrorOut) {
     EXPECT_EQ(error.Message(), "Unable to write to " + IniPath());
   }
   EXPECT_EQ(ui.events.size(), 1u);
-  EXPECT_EQ(windows.log, (std::vector<QString>{"normalize", "restore"}));
+  EXPECT_EQ(windows.log, (std::vector<std::string>{"normalize", "restore"}));
 }
 
 }  // namespace

@@ -16,8 +16,7 @@
 #include "core/platform/scripted_picture_decoder.h"
 #include "core/platform/scripted_user_interface.h"
 #include "core/platform/scripted_wave_input.h"
-#include "platform/scripted_window_system.h"
-#include "shell/meter_window_system.h"
+#include "support/scripted_desktop.h"
 
 namespace {
 
@@ -47,8 +46,7 @@ class Form1WindowTest : public ::testing::Test {
 
   voxa::ScriptedFileSystem files;
   voxa::ScriptedUserInterface ui;
-  ScriptedWindowSystem desktop;
-  MeterWindowSystem windows{desktop};
+  ScriptedDesktop windows;
   voxa::ScriptedWaveInput wave;
   voxa::ScriptedPictureDecoder pictures;
   voxa::SettingsPaths paths;
@@ -109,13 +107,13 @@ TEST_F(Form1WindowTest, OnlyABorderlessWindowCutsTheKeyColourOut) {
 
 TEST_F(Form1WindowTest, LeftButtonDragsTheWindowAndOtherButtonsAloneDoNot) {
   model.FormCreate({});
-  desktop.log.clear();
-  desktop.dragDx = 7;
+  windows.log.clear();
+  windows.dragDx = 7;
   const QPoint before = window.pos();
   Press(Qt::MiddleButton);
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(windows.log.empty());
   Press(Qt::LeftButton);
-  EXPECT_EQ(desktop.log, std::vector<QString>{QStringLiteral("drag")});
+  EXPECT_EQ(windows.log, std::vector<std::string>{"drag"});
   EXPECT_EQ(window.pos(), before + QPoint(7, 0));
   EXPECT_TRUE(model.canResizeAttached);
 }

@@ -18,8 +18,6 @@
 #include <memory>
 
 #include "core/platform/scripted_user_interface.h"
-#include "platform/scripted_wave_in.h"
-#include "platform/window_system.h"
 #include "settings/form2.h"
 #include "shell/globals.h"
 #include "support/desktop_program.h"
@@ -48,6 +46,9 @@ bool PollUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
     QThread::msleep(20);
   }
 }
+
+using NativeWindow = voxa::WindowId;
+using ScreenRect = voxa::Rect;
 
 QString Hex(NativeWindow w) { return QStringLiteral("0x%1").arg(w, 0, 16); }
 
@@ -182,25 +183,25 @@ TEST_F(LiveWindowsTest, FindsTopLevelWindowsByExactTitle) {
       {"Voxa Target Three", 0}, {"Voxa Targ", 0},        {"voxa target", 0},
       {"", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(program_.desktop->FindWindow(c.title), c.window) << c.title.toStdString();
+  for (const auto& c : cases) EXPECT_EQ(program_.windows.FindWindow(U(c.title)), c.window) << c.title.toStdString();
 
   // Hidden windows count too, once the window manager no longer lists them.
   Text("xdotool", {"windowunmap", "--sync", Hex(one)});
   ASSERT_TRUE(PollUntil([&] {
     return !Text("xprop", {"-root", "_NET_CLIENT_LIST"}).contains(Hex(one), Qt::CaseInsensitive);
   }));
-  EXPECT_EQ(program_.desktop->FindWindow("Voxa Target"), one);
+  EXPECT_EQ(program_.windows.FindWindow(U("Voxa Target")), one);
 
   // Our own window, before it is ever shown.
   Form1->setWindowTitle("Voxa Own Meter");
-  EXPECT_EQ(program_.desktop->FindWindow("Voxa Own Meter"), NativeWindow(Form1->winId()));
+  EXPECT_EQ(program_.windows.FindWindow(U("Voxa Own Meter")), NativeWindow(Form1->winId()));
 
   // A window to sit on is never our own, shown or not.
-  EXPECT_EQ(program_.desktop->FindOtherWindow("Voxa Own Meter"), 0u);
+  EXPECT_EQ(program_.windows.FindOtherWindow(U("Voxa Own Meter")), 0u);
   Form1->show();
   ASSERT_TRUE(PollUntil([&] { return ServerOuterCorner(Form1->winId()).has_value(); }));
-  EXPECT_EQ(program_.desktop->FindOtherWindow("Voxa Own Meter"), 0u);
-  EXPECT_EQ(program_.desktop->FindOtherWindow("Voxa Target Two"), two);
+  EXPECT_EQ(program_.windows.FindOtherWindow(U("Voxa Own Meter")), 0u);
+  EXPECT_EQ(program_.windows.FindOtherWindow(U("Voxa Target Two")), two);
 }
 
 TEST_F(LiveWindowsTest, WindowRectIsTheOuterFrame) {
@@ -208,8 +209,9 @@ TEST_F(LiveWindowsTest, WindowRectIsTheOuterFrame) {
   ASSERT_NE(target, 0u);
   const auto expected = ServerOuterRect(target);
   ASSERT_TRUE(expected);
-  ScreenRect rect;
-  ASSERT_TRUE(program_.desktop->GetWindowRect(target, rect));
+  const std::optional<ScreenRect> outer = program_.windows.OuterRect(target);
+  ASSERT_TRUE(outer);
+  const ScreenRect rect = *outer;
   EXPECT_EQ(rect.left, 300);
   EXPECT_EQ(rect.top, 250);
   EXPECT_EQ(rect.left, expected->left);
@@ -218,7 +220,7 @@ TEST_F(LiveWindowsTest, WindowRectIsTheOuterFrame) {
   EXPECT_EQ(rect.bottom, expected->bottom);
 
   CloseTarget(0);
-  EXPECT_TRUE(PollUntil([&] { return !program_.desktop->GetWindowRect(target, rect); })) << "a closed window has no rectangle";
+  EXPECT_TRUE(PollUntil([&] { return !program_.windows.OuterRect(target); })) << "a closed window has no rectangle";
 }
 
 TEST_F(LiveWindowsTest, MeterSitsOnItsTargetAndFollowsIt) {
@@ -247,7 +249,7 @@ TEST_F(LiveWindowsTest, MeterSitsOnItsTargetAndFollowsIt) {
   EXPECT_TRUE(attachedAt({510, 400}));
 
   CloseTarget(0);
-  PollUntil([&] { return program_.desktop->FindWindow("Voxa Target") == 0; });
+  PollUntil([&] { return program_.windows.FindWindow(U("Voxa Target")) == 0; });
   for (int i = 0; i < 10; ++i) AttachToTargetWindow();
   EXPECT_TRUE(PollUntil([&] { return ServerOuterCorner(meter) == QPoint(510, 400); }, 1000));
 
@@ -275,7 +277,7 @@ TEST_F(LiveWindowsTest, OnTopGivesTheAboveStateAndClearingRemovesIt) {
 
   // Another program's window found by title keeps its stacking.
   const NativeWindow other = OpenTarget("Voxa Target", 300, 250);
-  program_.desktop->SetTopmost(other, true);
+  program_.windows.SetTopmost(other, true);
   QThread::msleep(300);
   EXPECT_FALSE(HasAboveState(other));
 }
@@ -300,7 +302,7 @@ TEST_F(LiveWindowsTest, DragMovesTheWindowAndReturnsAfterTheRelease) {
     clickedAfter = dragged && b == Qt::RightButton;
     if (b != Qt::LeftButton) return;
     QFile(started).open(QIODevice::WriteOnly);
-    program_.desktop->DragMove(Form1);
+    program_.windows.DragMainWindow();
     dragged = true;
     returnedAfterRelease = QFile::exists(beforeRelease);
   });
@@ -354,7 +356,7 @@ TEST_F(LiveWindowsTest, KeyColouredPixelsShowWhatLiesBehind) {
 
 TEST_F(LiveWindowsTest, PutImageDrawsStraightOntoTheWindow) {
   voxa::Bitmap32& bitmap = BorderlessBluePicture(500, 320);
-  EXPECT_FALSE(program_.desktop->PutImage(Form1, ImageOf(bitmap), QRect(0, 0, 10, 10), QPoint(0, 0)))
+  EXPECT_FALSE(program_.windows.PutImage(Form1, ImageOf(bitmap), QRect(0, 0, 10, 10), QPoint(0, 0)))
       << "a hidden window takes no pixels";
   Form1->show();
 
@@ -368,7 +370,7 @@ TEST_F(LiveWindowsTest, PutImageDrawsStraightOntoTheWindow) {
   // Change a block of the bitmap without telling the toolkit, and put just
   // that block onto the window.
   bitmap.FillRect(20, 10, 50, 40, 0xFFFFA000);
-  ASSERT_TRUE(program_.desktop->PutImage(Form1, ImageOf(bitmap), QRect(20, 10, 30, 30), QPoint(20, 10)));
+  ASSERT_TRUE(program_.windows.PutImage(Form1, ImageOf(bitmap), QRect(20, 10, 30, 30), QPoint(20, 10)));
   ASSERT_TRUE(PollUntil([&] {
     shot = QImage::fromData(Output("import", {"-window", "root", "png:-"}));
     return !shot.isNull() && screenAt(500 + 35, 320 + 25) == 0xFFA000u;

@@ -6,7 +6,7 @@
 
 namespace {
 
-using Log = std::vector<QString>;
+using Log = std::vector<std::string>;
 
 class PlacementTest : public ProgramFixture {
  protected:
@@ -15,11 +15,11 @@ class PlacementTest : public ProgramFixture {
   void ApplyStacking() { model->ApplyStacking(); }
   void AttachToTargetWindow() { model->AttachToTarget(); }
   void ApplyFrame() { model->ApplyFrame(); }
-  void NormalizeTopMosts() { coreWindows.NormalizeTopMosts(); }
-  void RestoreTopMosts() { coreWindows.RestoreTopMosts(); }
+  void NormalizeTopMosts() { windows.NormalizeTopMosts(); }
+  void RestoreTopMosts() { windows.RestoreTopMosts(); }
   // Pixels of the display bitmap in `changed` may have changed.
   void UpdateKeyColourMask(const QRect& changed) {
-    coreWindows.ShowChangedArea(model->Image1.Bitmap,
+    windows.ShowChangedArea(model->Image1.Bitmap,
                                 {changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1});
   }
   void Target(const char16_t* title, int32_t offsetX, int32_t offsetY) { target = {title, offsetX, offsetY}; }
@@ -56,8 +56,8 @@ TEST_F(PlacementTest, StackingFindsTheCaptionAndSetsTopmostFromOnTop) {
       {"", true, {"find VOXA", "topmost 2 1"}},
       {"Nobody", true, {"find Nobody"}},  // nothing found: nothing restacked
   };
-  windows.Add("Studio B", {});
-  windows.Add("VOXA", {});
+  windows.Add(u"Studio B", {});
+  windows.Add(u"VOXA", {});
   for (const auto& c : cases) {
     windows.log.clear();
     MeterSettings.ShortName = U(c.shortName);
@@ -71,13 +71,13 @@ TEST_F(PlacementTest, StackingFindsTheCaptionAndSetsTopmostFromOnTop) {
 TEST_F(PlacementTest, AttachesAtTheOffsetsAndFollowsTheTarget) {
   Target(u"Mixer", 10, -20);
   Form1->move(50, 60);
-  windows.Add("Mixer 2", {0, 0, 10, 10});  // not an exact match
+  windows.Add(u"Mixer 2", {0, 0, 10, 10});  // not an exact match
 
   AttachToTargetWindow();  // no target yet
   EXPECT_EQ(Form1->pos(), QPoint(50, 60));
   EXPECT_EQ(MeterSettings.FormLeft, 200);
 
-  const NativeWindow target = windows.Add("Mixer", {300, 200, 700, 500});
+  const voxa::WindowId target = windows.Add(u"Mixer", {300, 200, 700, 500});
   AttachToTargetWindow();  // the target appeared
   EXPECT_EQ(Form1->pos(), QPoint(310, 180));
   EXPECT_EQ(MeterSettings.FormLeft, 310);
@@ -91,7 +91,7 @@ TEST_F(PlacementTest, AttachesAtTheOffsetsAndFollowsTheTarget) {
   AttachToTargetWindow();
   EXPECT_EQ(Form1->pos(), QPoint(-30, -15));
 
-  windows.windows[target].rectReadable = false;
+  windows.windows[target].measurable = false;
   windows.windows[target].rect = {0, 0, 1, 1};
   AttachToTargetWindow();
   EXPECT_EQ(Form1->pos(), QPoint(-30, -15));
@@ -107,20 +107,20 @@ TEST_F(PlacementTest, NeverSitsOnItsOwnWindow) {
   Form1->move(50, 60);
   MeterSettings.FormLeft = 50;
   MeterSettings.FormTop = 60;
-  windows.windows[windows.Add("VOXA", {50, 60, 560, 600})].own = true;
+  windows.windows[windows.Add(u"VOXA", {50, 60, 560, 600})].own = true;
   for (int block = 0; block < 3; ++block) AttachToTargetWindow();
   EXPECT_EQ(Form1->pos(), QPoint(50, 60));
   EXPECT_EQ(MeterSettings.FormLeft, 50);
   EXPECT_EQ(MeterSettings.FormTop, 60);
 
   // Another program's window of that title is a target like any other.
-  windows.Add("VOXA", {300, 200, 700, 500});
+  windows.Add(u"VOXA", {300, 200, 700, 500});
   AttachToTargetWindow();
   EXPECT_EQ(Form1->pos(), QPoint(310, 180));
 }
 
 TEST_F(PlacementTest, NoTargetTitleLooksNothingUp) {
-  windows.Add("", {300, 200, 700, 500});
+  windows.Add(u"", {300, 200, 700, 500});
   Form1->move(50, 60);
   AttachToTargetWindow();
   EXPECT_TRUE(windows.log.empty());
@@ -129,7 +129,7 @@ TEST_F(PlacementTest, NoTargetTitleLooksNothingUp) {
 
 TEST_F(PlacementTest, OffsetsWrapInsteadOfOverflowing) {
   Target(u"Mixer", INT32_MAX, INT32_MIN);
-  windows.Add("Mixer", {1, -1, 2, 2});
+  windows.Add(u"Mixer", {1, -1, 2, 2});
   AttachToTargetWindow();
   EXPECT_EQ(MeterSettings.FormLeft, INT32_MIN);
   EXPECT_EQ(MeterSettings.FormTop, INT32_MAX);
@@ -140,14 +140,18 @@ TEST_F(PlacementTest, ShowAppliesStackingBeforeThePosition) {
   MeterSettings.OnTop = true;
   MeterSettings.FormLeft = 123;
   MeterSettings.FormTop = 45;
-  windows.Add("Meter", {});
+  windows.Add(u"Meter", {});
   std::vector<QPoint> positionAtLog;
-  windows.onLog = [&](const QString&) { positionAtLog.push_back(Form1->pos()); };
+  windows.onLog = [&](const std::string&) { positionAtLog.push_back(Form1->pos()); };
 
   Form1->show();
 
-  EXPECT_EQ(windows.log, (Log{"find Meter", "topmost 1 1"}));
-  EXPECT_EQ(positionAtLog, (std::vector<QPoint>{{788, 196}, {788, 196}}));
+  // The stacking first, at the old place; then only the moves.
+  ASSERT_GE(windows.log.size(), 2u);
+  EXPECT_EQ(Log(windows.log.begin(), windows.log.begin() + 2), (Log{"find Meter", "topmost 1 1"}));
+  for (size_t i = 2; i < windows.log.size(); ++i) EXPECT_EQ(windows.log[i].rfind("move ", 0), 0u) << windows.log[i];
+  EXPECT_EQ(std::vector<QPoint>(positionAtLog.begin(), positionAtLog.begin() + 2),
+            (std::vector<QPoint>{{788, 196}, {788, 196}}));
   EXPECT_EQ(Form1->pos(), QPoint(123, 45));
 }
 

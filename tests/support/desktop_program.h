@@ -11,16 +11,13 @@
 #include "platform/posix_file_system.h"
 #include "platform/qt_picture_decoder.h"
 #include "core/platform/scripted_user_interface.h"
-#include "platform/scripted_wave_in.h"
-#include "platform/wave_input_adapter.h"
-#include "platform/window_system.h"
+#include "core/platform/scripted_wave_input.h"
+#include "platform/x11_window_system.h"
 #include "settings/form2.h"
 #include "shell/form1_window.h"
-#include "shell/meter_window_system.h"
 
 struct DesktopProgram {
   DesktopProgram() {
-    InstallPlatform(&wave);
     form1.Bind(&window);
     windows.SetMainWindow(&window);
   }
@@ -32,18 +29,16 @@ struct DesktopProgram {
   DesktopProgram& operator=(const DesktopProgram&) = delete;
 
   voxa::ScriptedUserInterface ui;
-  ScriptedWaveIn wave;
-  std::unique_ptr<WindowSystem> desktop = CreateSystemWindows();
-  MeterWindowSystem windows{*desktop};
+  voxa::ScriptedWaveInput wave;
+  X11WindowSystem windows;
   PosixFileSystem files;
   QtPictureDecoder pictures;
-  WaveInputAdapter input{WaveInput, FindMainWindow};
   voxa::MeterSettings settings;
   voxa::SettingsPaths paths;
   voxa::TargetWindow target;
   voxa::SettingsFile file{files, ui, windows, paths};
   voxa::LevelTable table;
-  voxa::TForm1 form1{{ui, windows, files, pictures, input, settings, paths, target, file, table}};
+  voxa::TForm1 form1{{ui, windows, files, pictures, wave, settings, paths, target, file, table}};
   Form1Window window{form1};
   // The main window's first activation fills it.
   TForm2 dialog{form1.Form2, &window};

@@ -9,15 +9,14 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-ProgramFixture::ProgramFixture() {
+ProgramFixture::ProgramFixture(voxa::WaveInput* input) {
   // One scripted input device unless the test says otherwise.
-  waveIn.devices = {QStringLiteral("Scripted Microphone")};
-  InstallPlatform(&waveIn);
-  model = std::make_unique<voxa::TForm1>(voxa::Form1Parts{ui, coreWindows, files, pictures, input,
+  waveIn.devices = {u"Scripted Microphone"};
+  model = std::make_unique<voxa::TForm1>(voxa::Form1Parts{ui, windows, files, pictures, input ? *input : waveIn,
                                                           MeterSettings, paths, target, file, LevelTable});
   form1 = std::make_unique<Form1Window>(*model);
   model->Bind(form1.get());
-  coreWindows.SetMainWindow(form1.get());
+  windows.SetMainWindow(form1.get());
   form2 = std::make_unique<TForm2>(model->Form2, form1.get());
   Form1 = form1.get();
   Form2 = form2.get();
@@ -25,7 +24,7 @@ ProgramFixture::ProgramFixture() {
 
 ProgramFixture::~ProgramFixture() {
   form2.reset();
-  coreWindows.SetMainWindow(nullptr);
+  windows.SetMainWindow(nullptr);
   model->Bind(nullptr);
   form1.reset();
 }
@@ -61,7 +60,7 @@ QString ProgramFixture::PlacePicture(const QString& asset, const QString& destin
 }
 
 void ProgramFixture::SaveSettings() {
-  Translating([&] { file.Save(MeterSettings, Form2->Model().LockSet.Checked(), coreWindows.MainWindowPosition()); });
+  Translating([&] { file.Save(MeterSettings, Form2->Model().LockSet.Checked(), windows.MainWindowPosition()); });
 }
 
 void ProgramFixture::ResetStoredDevice() {

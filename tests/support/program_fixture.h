@@ -18,16 +18,15 @@
 #include "platform/posix_file_system.h"
 #include "platform/qt_picture_decoder.h"
 #include "core/platform/scripted_user_interface.h"
-#include "platform/scripted_wave_in.h"
-#include "platform/scripted_window_system.h"
-#include "platform/wave_input_adapter.h"
+#include "core/platform/scripted_wave_input.h"
 #include "settings/form2.h"
 #include "shell/form1_window.h"
-#include "shell/meter_window_system.h"
+#include "support/scripted_desktop.h"
 
 class ProgramFixture : public ::testing::Test {
  protected:
-  ProgramFixture();
+  // The program records through `input`; by default the scripted `waveIn`.
+  explicit ProgramFixture(voxa::WaveInput* input = nullptr);
   ~ProgramFixture() override;
   void SetUp() override;
   void TearDown() override;
@@ -65,8 +64,13 @@ class ProgramFixture : public ::testing::Test {
   // raises ProgramError.
   void LoadSettings() { file.Load(MeterSettings); }
   void SaveSettings();
-  void SaveSettingsOnExit() { file.SaveOnExit(MeterSettings, coreWindows.MainWindowPosition()); }
+  void SaveSettingsOnExit() { file.SaveOnExit(MeterSettings, windows.MainWindowPosition()); }
   void ResetStoredDevice();
+  // The scripted wave input's devices.
+  void SetDevices(const QStringList& names) {
+    waveIn.devices.clear();
+    for (const QString& name : names) waveIn.devices.push_back(U(name));
+  }
   // The capture's device list and choice, and its start.
   QStringList InputDeviceNames();
   void SelectInputDevice() { model->TheCapture().SelectInputDevice(); }
@@ -77,7 +81,7 @@ class ProgramFixture : public ::testing::Test {
   // dialog's modal loop; `whileOpen` ends the dialog. Returns whether the
   // dialog was shown at all.
   bool RightClickAndRun(const std::function<void()>& whileOpen);
-  WaveHandle CaptureDevice() { return model->TheCapture().Device(); }
+  voxa::WaveDevice CaptureDevice() { return model->TheCapture().Device(); }
 
   bool makeSettingsFolder = true;
   bool settingsFolderCanBeMade = false;
@@ -89,18 +93,16 @@ class ProgramFixture : public ::testing::Test {
 
  protected:
   voxa::ScriptedUserInterface ui;
-  ScriptedWaveIn waveIn;
-  ScriptedWindowSystem windows;
+  voxa::ScriptedWaveInput waveIn;
+  ScriptedDesktop windows;
 
   // What main builds, over the scripted platform.
-  MeterWindowSystem coreWindows{windows};
   PosixFileSystem files{ExeDir() + u'/'};
   QtPictureDecoder pictures;
-  WaveInputAdapter input{WaveInput, FindMainWindow};
   voxa::MeterSettings MeterSettings;
   voxa::SettingsPaths paths;
   voxa::TargetWindow target;
-  voxa::SettingsFile file{files, ui, coreWindows, paths};
+  voxa::SettingsFile file{files, ui, windows, paths};
   voxa::LevelTable LevelTable;
   std::unique_ptr<voxa::TForm1> model;
   std::unique_ptr<Form1Window> form1;

@@ -5,14 +5,6 @@
 
 #include "platform/core_bridge.h"
 
-namespace {
-WaveIn* g_waveIn = nullptr;
-}  // namespace
-
-WaveIn& WaveInput() { return *g_waveIn; }
-
-void InstallPlatform(WaveIn* waveIn) { g_waveIn = waveIn; }
-
 void SetApplicationTitle(const QString& title) {
   // Never the display name: Qt would append it to every window title, and the
   // program finds its own window by its exact caption.

@@ -16,16 +16,18 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/device_names.h"
-#include "platform/platform.h"
+#include "core/audio/device_names.h"
 
 namespace {
 constexpr int kCallWaitMs = 1000;
@@ -48,67 +50,117 @@ constexpr int64_t kMarginStepUs = 1000;
 // The client's descriptors: its socket and libpulse's own; room to spare.
 constexpr int kMaxPolls = 8;
 
+using voxa::QueueResult;
+using voxa::WaveBlock;
+using voxa::WaveDevice;
+using voxa::WaveResult;
+
+// WaveBlock::frontEnd while the block waits in a device's queue.
+constexpr uintptr_t kInQueue = 0x10;
+
 // The blocks queued on a device, in order. A ring that only grows, so that
 // queueing and returning blocks in steady running allocates nothing.
 class BlockQueue {
  public:
   bool empty() const { return count_ == 0; }
-  WaveHeader* front() const { return ring_[head_]; }
+  WaveBlock* front() const { return ring_[head_]; }
   void pop_front() {
     head_ = (head_ + 1) % ring_.size();
     --count_;
   }
-  void push_back(WaveHeader* header) {
+  void push_back(WaveBlock* block) {
     if (count_ == ring_.size()) {
-      std::vector<WaveHeader*> grown(std::max<size_t>(8, ring_.size() * 2));
+      std::vector<WaveBlock*> grown(std::max<size_t>(8, ring_.size() * 2));
       for (size_t i = 0; i < count_; ++i) grown[i] = ring_[(head_ + i) % ring_.size()];
       ring_.swap(grown);
       head_ = 0;
     }
-    ring_[(head_ + count_) % ring_.size()] = header;
+    ring_[(head_ + count_) % ring_.size()] = block;
     ++count_;
   }
 
  private:
-  std::vector<WaveHeader*> ring_;
+  std::vector<WaveBlock*> ring_;
   size_t head_ = 0, count_ = 0;
 };
 
-bool SupportedFormat(const WaveFormat& f) {
-  return f.wFormatTag == 1 && f.nChannels == 2 && f.nSamplesPerSec == 44100 &&
-         f.wBitsPerSample == 16 && f.nBlockAlign == 4 && f.nAvgBytesPerSec == 176400;
+bool SupportedFormat(const voxa::WaveFormat& f) {
+  return f.channels == 2 && f.samplesPerSecond == 44100 && f.bitsPerSample == 16;
 }
+
+// What the receiver is told later, through the event queue, in the order it
+// happened: a block that came back, a device's new number, or an error that
+// a handler raised where no event handler ran it.
+struct Posted : QEvent {
+  enum Kind { Block, Number, Error };
+  static QEvent::Type Type() {
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  Posted(Kind kind, voxa::WaveReceiver* receiver, WaveDevice device) : QEvent(Type()), kind(kind), receiver(receiver), device(device) {}
+  Kind kind;
+  voxa::WaveReceiver* receiver;
+  WaveDevice device;
+  WaveBlock* block = nullptr;
+  int number = 0;
+  std::exception_ptr error;
+};
 }  // namespace
 
 struct PulseWaveIn::Impl {
   struct Source {
     std::string name;
-    QString product;
+    std::u16string product;
   };
   // One open device. Its record stream comes and goes with the server and
   // the source; the handle, the receiver and the queued blocks stay.
   struct Stream {
     Impl* owner = nullptr;
-    WaveHandle handle = 0;
+    WaveDevice handle = 0;
     pa_stream* stream = nullptr;  // none while the server or every source is away
     std::string wanted;           // the source chosen; empty: the default source
     std::string target;           // what `stream` records from; empty: the default source
     int number = 0;               // the device number the receiver was last told
-    QObject* receiver = nullptr;
+    voxa::WaveReceiver* receiver = nullptr;
     BlockQueue queued;
     bool started = false;
   };
-  // A block returned later, through the receiver's event queue; counted, so
-  // that no block is handed over directly while an earlier one still waits
-  // there.
-  // The count outlives the wave input: the event may be dropped after it.
-  struct PostedData : WimDataEvent {
-    PostedData(const std::shared_ptr<int>& waiting, WaveHandle device, WaveHeader* header)
-        : WimDataEvent(device, header), waiting(waiting) {
-      ++*waiting;
+  // A block returned later, through the event queue; counted, so that no
+  // block is handed over directly while an earlier one still waits there.
+  struct PostedData : Posted {
+    PostedData(int& waiting, voxa::WaveReceiver* receiver, WaveDevice device, WaveBlock* block)
+        : Posted(Block, receiver, device), waiting(waiting) {
+      this->block = block;
+      ++waiting;
     }
-    ~PostedData() override { --*waiting; }
-    std::shared_ptr<int> waiting;
+    ~PostedData() override { --waiting; }
+    int& waiting;
+  };
+  // Takes what was posted and hands it to the receiver, inside the
+  // application's event handling, where an error that escapes a handler is
+  // reported as any other.
+  class Poster : public QObject {
+   public:
+    explicit Poster(Impl* owner) : owner_(owner) {}
+    bool event(QEvent* e) override {
+      if (e->type() != Posted::Type()) return QObject::event(e);
+      auto* posted = static_cast<Posted*>(e);
+      switch (posted->kind) {
+        case Posted::Block:
+          posted->receiver->BlockDone(posted->device, posted->block);
+          owner_->NoteFirstBlock();
+          break;
+        case Posted::Number:
+          posted->receiver->DeviceNumberChanged(posted->device, posted->number);
+          break;
+        case Posted::Error:
+          std::rethrow_exception(posted->error);
+      }
+      return true;
+    }
+
+   private:
+    Impl* owner_;
   };
   // The source on the user-interface thread's context that runs the client's.
   struct Pump {
@@ -128,7 +180,11 @@ struct PulseWaveIn::Impl {
   int64_t due = 0;        // when the socket is next looked at while blocks flow; 0: at once
   int64_t margin = 3000;  // how long after a block is due it is looked for
   int calls = 0;          // calls from the program under way
-  std::shared_ptr<int> postedData = std::make_shared<int>(0);  // PostedData events not yet delivered
+  // PostedData events not yet delivered; the poster, and with it every event
+  // still waiting, goes before the count.
+  int postedData = 0;
+  std::unique_ptr<Poster> poster;
+  std::function<void()> firstBlock;
   std::string server;
   std::string clientName;
   pa_context* context = nullptr;
@@ -149,8 +205,8 @@ struct PulseWaveIn::Impl {
   // refer to this one, whatever the server has done since.
   std::vector<Source> shown;
   bool shownTaken = false;
-  std::map<WaveHandle, std::unique_ptr<Stream>> streams;
-  WaveHandle nextHandle = 1;
+  std::map<WaveDevice, std::unique_ptr<Stream>> streams;
+  WaveDevice nextHandle = 1;
   uint64_t dropped = 0;
   timeval deadline{};  // when the running call from the program stops waiting
 
@@ -345,7 +401,7 @@ struct PulseWaveIn::Impl {
           auto* self = static_cast<Impl*>(data);
           if (eol == 0 && i)
             self->pending.push_back(
-                {i->name, QString::fromUtf8(i->description ? i->description : i->name)});
+                {i->name, QString::fromUtf8(i->description ? i->description : i->name).toStdU16String()});
           else
             self->PartListed();
         },
@@ -368,10 +424,10 @@ struct PulseWaveIn::Impl {
                           [&](const Source& s) { return s.name == pendingDefault; });
     // The whole description names the device; sources that share one are
     // told apart by their own names.
-    std::vector<SourceLabel> labels;
-    for (const Source& s : pending) labels.push_back({s.product, QString::fromStdString(s.name)});
-    const QStringList names = DistinctDeviceNames(labels);
-    for (size_t i = 0; i < pending.size(); ++i) pending[i].product = names[qsizetype(i)];
+    std::vector<voxa::SourceLabel> labels;
+    for (const Source& s : pending) labels.push_back({s.product, QString::fromStdString(s.name).toStdU16String()});
+    const std::vector<std::u16string> names = voxa::DistinctDeviceNames(labels);
+    for (size_t i = 0; i < pending.size(); ++i) pending[i].product = names[i];
     sources = std::move(pending);
     pending.clear();
     listed = true;
@@ -429,17 +485,17 @@ struct PulseWaveIn::Impl {
     shownTaken = true;
   }
 
-  // 0 when device `id` can be opened now, else its error code.
-  int CheckDevice(unsigned id) {
-    if (!WaitReady()) return MMSYSERR_NODRIVER;
+  // Whether device `id` can be opened now.
+  WaveResult CheckDevice(unsigned id) {
+    if (!WaitReady()) return WaveResult::Failed;
     if (!shownTaken) TakeList();
-    if (id >= shown.size() || !SourceExists(shown[id].name)) return MMSYSERR_BADDEVICEID;
-    return MMSYSERR_NOERROR;
+    if (id >= shown.size() || !SourceExists(shown[id].name)) return WaveResult::NoDevice;
+    return WaveResult::Ok;
   }
 
   // ---- streams ----
 
-  Stream* Find(WaveHandle handle) {
+  Stream* Find(WaveDevice handle) {
     auto it = streams.find(handle);
     return it == streams.end() ? nullptr : it->second.get();
   }
@@ -470,16 +526,32 @@ struct PulseWaveIn::Impl {
   // queue from inside a call from the program, or where the receiver would
   // queue blocks again on a queue being emptied, and after any block still
   // waiting there, so that blocks come back in order.
-  static void Complete(Stream* s, WaveHeader* header, bool direct = false) {
-    header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+  static void Complete(Stream* s, WaveBlock* block, bool direct = false) {
+    block->frontEnd &= ~kInQueue;
     if (!s->receiver) return;
     Impl* self = s->owner;
-    if (direct && self->calls == 0 && *self->postedData == 0) {
-      WimDataEvent event(s->handle, header);
-      QCoreApplication::sendEvent(s->receiver, &event);
+    if (direct && self->calls == 0 && self->postedData == 0) {
+      // Called from the client's callbacks, through C code that no exception
+      // may cross: one that a handler raises is raised again where the
+      // application's event handling reports it.
+      try {
+        s->receiver->BlockDone(s->handle, block);
+      } catch (...) {
+        auto* failed = new Posted(Posted::Error, s->receiver, s->handle);
+        failed->error = std::current_exception();
+        QCoreApplication::postEvent(self->poster.get(), failed);
+      }
+      self->NoteFirstBlock();
     } else {
-      QCoreApplication::postEvent(s->receiver, new PostedData(self->postedData, s->handle, header));
+      QCoreApplication::postEvent(self->poster.get(), new PostedData(self->postedData, s->receiver, s->handle, block));
     }
+  }
+
+  void NoteFirstBlock() {
+    if (!firstBlock) return;
+    const std::function<void()> note = std::move(firstBlock);
+    firstBlock = nullptr;
+    note();
   }
 
   // The stream is gone. Blocks that wait for it come back as silence, so the
@@ -492,11 +564,11 @@ struct PulseWaveIn::Impl {
     s->stream = nullptr;
     if (!s->started) return;
     while (!s->queued.empty()) {
-      WaveHeader* header = s->queued.front();
+      WaveBlock* block = s->queued.front();
       s->queued.pop_front();
-      std::memset(header->lpData, 0, header->dwBufferLength);
-      header->dwBytesRecorded = 0;
-      Complete(s, header);
+      block->data.fill(0);
+      block->bytesRecorded = 0;
+      Complete(s, block);
     }
   }
 
@@ -519,7 +591,9 @@ struct PulseWaveIn::Impl {
     const int number = std::max(wantedNumber, 0);
     if (number != s->number && s->receiver) {
       s->number = number;
-      QCoreApplication::postEvent(s->receiver, new WimDeviceEvent(s->handle, number));
+      auto* renumbered = new Posted(Posted::Number, s->receiver, s->handle);
+      renumbered->number = number;
+      QCoreApplication::postEvent(poster.get(), renumbered);
     }
   }
 
@@ -529,28 +603,28 @@ struct PulseWaveIn::Impl {
   static bool Deliver(Stream* s, const uint8_t* data, size_t bytes) {
     if (!s->started) return false;
     Impl* self = s->owner;
-    const WaveHandle handle = s->handle;
+    const WaveDevice handle = s->handle;
     bool completed = false;
     while (bytes > 0) {
       if (s->queued.empty()) {
         self->dropped += bytes;
         return completed;
       }
-      WaveHeader* header = s->queued.front();
-      const size_t take = std::min<size_t>(bytes, header->dwBufferLength - header->dwBytesRecorded);
-      uint8_t* to = header->lpData + header->dwBytesRecorded;
+      WaveBlock* block = s->queued.front();
+      const size_t take = std::min<size_t>(bytes, voxa::kBlockBytes - block->bytesRecorded);
+      uint8_t* to = block->data.data() + block->bytesRecorded;
       if (data) {
         std::memcpy(to, data, take);
         data += take;
       } else {
         std::memset(to, 0, take);
       }
-      header->dwBytesRecorded += static_cast<uint32_t>(take);
+      block->bytesRecorded += static_cast<uint32_t>(take);
       bytes -= take;
-      if (header->dwBytesRecorded == header->dwBufferLength) {
+      if (block->bytesRecorded == voxa::kBlockBytes) {
         s->queued.pop_front();
         completed = true;
-        Complete(s, header, true);
+        Complete(s, block, true);
         // The receiver may have closed the device meanwhile.
         if (self->Find(handle) != s || !s->started) return completed;
       }
@@ -578,7 +652,7 @@ struct PulseWaveIn::Impl {
     }
     const int64_t missing =
         s->queued.empty() ? kFragmentBytes
-                          : int64_t(s->queued.front()->dwBufferLength) - s->queued.front()->dwBytesRecorded;
+                          : int64_t(voxa::kBlockBytes) - s->queued.front()->bytesRecorded;
     due = now + missing * G_USEC_PER_SEC / kBytesPerSecond + margin;
   }
 
@@ -656,7 +730,7 @@ struct PulseWaveIn::Impl {
   static void OnRead(pa_stream* stream, size_t, void* data) {
     auto* s = static_cast<Stream*>(data);
     Impl* self = s->owner;
-    const WaveHandle handle = s->handle;
+    const WaveDevice handle = s->handle;
     bool completed = false;
     for (;;) {
       const size_t readable = pa_stream_readable_size(stream);
@@ -722,6 +796,7 @@ struct PulseWaveIn::Impl {
 
 PulseWaveIn::PulseWaveIn(const QString& server, const QString& clientName)
     : d_(std::make_unique<Impl>()) {
+  d_->poster = std::make_unique<Impl::Poster>(d_.get());
   d_->server = server.toStdString();
   d_->clientName = (clientName.isEmpty() ? QStringLiteral("voxa") : clientName).toStdString();
   // The client's context belongs to this thread, the user-interface thread,
@@ -760,45 +835,49 @@ PulseWaveIn::~PulseWaveIn() {
   g_main_context_unref(d_->context_);
 }
 
-unsigned PulseWaveIn::GetNumDevs() {
-  if (!d_->loop) return 0;
+
+bool PulseWaveIn::WaitForServer(int timeoutMs) {
+  if (!d_->loop) return false;
+  Impl::Call call(d_.get());
+  d_->BeginCall(timeoutMs);
+  // The client keeps trying to reach it; each try wakes this wait.
+  return d_->WaitFor([this] { return d_->link == Impl::Link::Ready && d_->listed; });
+}
+
+std::vector<std::u16string> PulseWaveIn::DeviceNames() {
+  std::vector<std::u16string> names;
+  if (!d_->loop) return names;
   Impl::Call call(d_.get());
   d_->BeginCall();
   d_->TakeList();
-  return static_cast<unsigned>(d_->shown.size());
+  for (const Impl::Source& source : d_->shown) names.push_back(source.product);
+  return names;
 }
 
-QString PulseWaveIn::GetDevName(unsigned id) {
-  if (!d_->loop) return {};
+WaveResult PulseWaveIn::CheckFormat(unsigned device, const voxa::WaveFormat& format) {
+  if (!d_->loop) return WaveResult::Failed;
   Impl::Call call(d_.get());
   d_->BeginCall();
-  if (!d_->shownTaken) d_->TakeList();
-  return id < d_->shown.size() ? d_->shown[id].product : QString();
-}
-
-int PulseWaveIn::Query(unsigned id, const WaveFormat& format) {
-  if (!d_->loop) return MMSYSERR_NODRIVER;
-  Impl::Call call(d_.get());
-  d_->BeginCall();
-  if (const int error = d_->CheckDevice(id)) return error;
+  if (const WaveResult result = d_->CheckDevice(device); result != WaveResult::Ok) return result;
   // The server converts any source to this format; nothing else is offered.
-  return SupportedFormat(format) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
+  return SupportedFormat(format) ? WaveResult::Ok : WaveResult::BadFormat;
 }
 
-int PulseWaveIn::Open(WaveHandle& handle, unsigned id, const WaveFormat& format, QObject* receiver) {
-  if (!d_->loop) return MMSYSERR_NODRIVER;
+WaveResult PulseWaveIn::Open(unsigned device, const voxa::WaveFormat& format, voxa::WaveReceiver& receiver,
+                             WaveDevice& opened) {
+  if (!d_->loop) return WaveResult::Failed;
   Impl::Call call(d_.get());
   d_->BeginCall();
-  if (const int error = d_->CheckDevice(id)) return error;
-  if (!SupportedFormat(format)) return WAVERR_BADFORMAT;
+  if (const WaveResult result = d_->CheckDevice(device); result != WaveResult::Ok) return result;
+  if (!SupportedFormat(format)) return WaveResult::BadFormat;
   auto owned = std::make_unique<Impl::Stream>();
   Impl::Stream* s = owned.get();
   s->owner = d_.get();
   s->handle = d_->nextHandle++;
   // Device 0 is whatever the default source is at the time, now and later.
-  s->wanted = id == 0 ? std::string() : d_->shown[id].name;
-  s->number = static_cast<int>(id);
-  s->receiver = receiver;
+  s->wanted = device == 0 ? std::string() : d_->shown[device].name;
+  s->number = static_cast<int>(device);
+  s->receiver = &receiver;
   d_->streams.emplace(s->handle, std::move(owned));
   if (d_->ConnectStream(s, s->wanted)) {
     pa_stream* stream = s->stream;
@@ -808,100 +887,78 @@ int PulseWaveIn::Open(WaveHandle& handle, unsigned id, const WaveFormat& format,
     // A stream still being set up when the wait ends belongs to a server that
     // is slow to answer: it runs once the server catches up.
     if (s->stream == stream && PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-      handle = s->handle;
-      return MMSYSERR_NOERROR;
+      opened = s->handle;
+      return WaveResult::Ok;
     }
   }
   if (s->stream) Impl::Disconnect(s->stream);
   d_->streams.erase(s->handle);
-  return MMSYSERR_ALLOCATED;
+  return WaveResult::InUse;
 }
 
-int PulseWaveIn::PrepareHeader(WaveHandle handle, WaveHeader* header) {
-  if (!d_->loop) return MMSYSERR_NODRIVER;
+QueueResult PulseWaveIn::Queue(WaveDevice device, WaveBlock& block) {
+  if (!d_->loop) return QueueResult::NotReadied;
   Impl::Call call(d_.get());
-  if (!d_->Find(handle)) return MMSYSERR_INVALHANDLE;
-  if (!header || !header->lpData || header->dwBufferLength == 0) return MMSYSERR_INVALPARAM;
-  header->dwFlags |= WHDR_PREPARED;
-  return MMSYSERR_NOERROR;
+  Impl::Stream* s = d_->Find(device);
+  if (!s) return QueueResult::NotReadied;
+  if (block.frontEnd & kInQueue) return QueueResult::NotHandedOver;
+  block.frontEnd = kInQueue;
+  block.bytesRecorded = 0;
+  s->queued.push_back(&block);
+  return QueueResult::Queued;
 }
 
-int PulseWaveIn::AddBuffer(WaveHandle handle, WaveHeader* header) {
-  if (!d_->loop) return MMSYSERR_NODRIVER;
+WaveResult PulseWaveIn::TakeBack(WaveDevice device, WaveBlock& block) {
+  if (!d_->loop) return WaveResult::Failed;
   Impl::Call call(d_.get());
-  Impl::Stream* s = d_->Find(handle);
-  if (!s) return MMSYSERR_INVALHANDLE;
-  if (!header || !(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
-  if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-  header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
-  header->dwBytesRecorded = 0;
-  s->queued.push_back(header);
-  return MMSYSERR_NOERROR;
+  if (!d_->Find(device)) return WaveResult::Failed;
+  if (block.frontEnd & kInQueue) return WaveResult::Failed;
+  block.frontEnd = 0;
+  return WaveResult::Ok;
 }
 
-int PulseWaveIn::Start(WaveHandle handle) {
-  if (!d_->loop) return MMSYSERR_NODRIVER;
+WaveResult PulseWaveIn::Start(WaveDevice device) {
+  if (!d_->loop) return WaveResult::Failed;
   Impl::Call call(d_.get());
-  Impl::Stream* s = d_->Find(handle);
-  if (!s) return MMSYSERR_INVALHANDLE;
+  Impl::Stream* s = d_->Find(device);
+  if (!s) return WaveResult::Failed;
   // A stream that is not ready yet, or away with its server, starts when it is.
   s->started = true;
   Impl::Cork(s, false);
   d_->Flush();
-  return MMSYSERR_NOERROR;
+  return WaveResult::Ok;
 }
 
-int PulseWaveIn::UnprepareHeader(WaveHandle handle, WaveHeader* header) {
-  if (!d_->loop) return MMSYSERR_NODRIVER;
+WaveResult PulseWaveIn::Stop(WaveDevice device) {
+  if (!d_->loop) return WaveResult::Failed;
   Impl::Call call(d_.get());
-  if (!d_->Find(handle)) return MMSYSERR_INVALHANDLE;
-  if (!header) return MMSYSERR_INVALPARAM;
-  if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-  header->dwFlags &= ~WHDR_PREPARED;
-  return MMSYSERR_NOERROR;
-}
-
-int PulseWaveIn::Reset(WaveHandle handle) {
-  if (!d_->loop) return MMSYSERR_NODRIVER;
-  Impl::Call call(d_.get());
-  Impl::Stream* s = d_->Find(handle);
-  if (!s) return MMSYSERR_INVALHANDLE;
+  Impl::Stream* s = d_->Find(device);
+  if (!s) return WaveResult::Failed;
   s->started = false;
   Impl::Cork(s, true);
   // Every queued block goes back, partly recorded ones too, in queue order.
   while (!s->queued.empty()) {
-    WaveHeader* header = s->queued.front();
+    WaveBlock* block = s->queued.front();
     s->queued.pop_front();
-    Impl::Complete(s, header);
+    Impl::Complete(s, block);
   }
   d_->Flush();
-  return MMSYSERR_NOERROR;
+  return WaveResult::Ok;
 }
 
-int PulseWaveIn::Close(WaveHandle handle) {
-  if (!d_->loop) return MMSYSERR_NODRIVER;
+WaveResult PulseWaveIn::Close(WaveDevice device) {
+  if (!d_->loop) return WaveResult::Failed;
   Impl::Call call(d_.get());
-  Impl::Stream* s = d_->Find(handle);
-  if (!s) return MMSYSERR_INVALHANDLE;
-  if (!s->queued.empty()) return WAVERR_STILLPLAYING;
+  Impl::Stream* s = d_->Find(device);
+  if (!s) return WaveResult::Failed;
+  // Blocks still queued would be left to a device that is gone.
+  if (!s->queued.empty()) return WaveResult::Failed;
   if (s->stream) Impl::Disconnect(s->stream);
-  d_->streams.erase(handle);
+  d_->streams.erase(device);
   d_->Flush();
-  return MMSYSERR_NOERROR;
+  return WaveResult::Ok;
 }
 
-bool PulseWaveIn::WaitForServer(int timeoutMs) {
-  if (!d_->loop) return false;
-  Impl::Call call(d_.get());
-  d_->BeginCall(timeoutMs);
-  // The loop thread keeps trying to reach it; each try wakes this wait.
-  return d_->WaitFor([this] { return d_->link == Impl::Link::Ready && d_->listed; });
-}
+uint64_t PulseWaveIn::DroppedBytes() const { return d_->loop ? d_->dropped : 0; }
 
-uint64_t PulseWaveIn::DroppedBytes() const {
-  return d_->loop ? d_->dropped : 0;
-}
-
-std::unique_ptr<WaveIn> CreateSystemWaveIn(const QString& clientName) {
-  return std::make_unique<PulseWaveIn>(QString(), clientName);
-}
+void PulseWaveIn::OnFirstBlock(std::function<void()> note) { d_->firstBlock = std::move(note); }

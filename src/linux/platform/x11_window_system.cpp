@@ -18,7 +18,7 @@
 #include <optional>
 #include <unordered_set>
 
-#include "platform/platform.h"
+#include "platform/core_bridge.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ QWidget* OwnWindowTitled(const QString& title) {
   return nullptr;
 }
 
-QWidget* OwnWindow(NativeWindow id) {
+QWidget* OwnWindow(voxa::WindowId id) {
   if (id == 0) return nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isWindow() && w->internalWinId() == id) return w;
@@ -125,20 +125,20 @@ X11WindowSystem::~X11WindowSystem() {
   if (x_ && paintContext_) xcb_free_gc(x_->c, paintContext_);
 }
 
-NativeWindow X11WindowSystem::FindWindow(const QString& title) {
+voxa::WindowId X11WindowSystem::FindWindow(const std::u16string& title) {
   // Nearly every helper window of every program is untitled; an empty title
   // names none of them in particular.
-  if (title.isEmpty()) return 0;
-  if (QWidget* own = OwnWindowTitled(title)) return NativeWindow(own->winId());
-  return SearchTopLevels(title, false);
+  if (title.empty()) return 0;
+  if (QWidget* own = OwnWindowTitled(Q(title))) return voxa::WindowId(own->winId());
+  return SearchTopLevels(Q(title), false);
 }
 
-NativeWindow X11WindowSystem::FindOtherWindow(const QString& title) {
-  if (title.isEmpty()) return 0;
-  return SearchTopLevels(title, true);
+voxa::WindowId X11WindowSystem::FindOtherWindow(const std::u16string& title) {
+  if (title.empty()) return 0;
+  return SearchTopLevels(Q(title), true);
 }
 
-NativeWindow X11WindowSystem::SearchTopLevels(const QString& title, bool othersOnly) {
+voxa::WindowId X11WindowSystem::SearchTopLevels(const QString& title, bool othersOnly) {
   if (!x_) return 0;
   xcb_connection_t* c = x_->c;
   // Every window this program makes, Qt's hidden helpers included, takes its
@@ -188,16 +188,16 @@ NativeWindow X11WindowSystem::SearchTopLevels(const QString& title, bool othersO
   return x_->FirstTitled(others, title);
 }
 
-bool X11WindowSystem::GetWindowRect(NativeWindow window, ScreenRect& rect) {
-  if (window == 0) return false;
+std::optional<voxa::Rect> X11WindowSystem::OuterRect(voxa::WindowId window) {
+  if (window == 0 || window > UINT32_MAX) return std::nullopt;
   if (!x_) {
     QWidget* own = OwnWindow(window);
-    if (!own) return false;
+    if (!own) return std::nullopt;
     const QRect frame = own->frameGeometry();
-    rect = {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
-    return true;
+    return voxa::Rect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
   }
   xcb_connection_t* c = x_->c;
+  voxa::Rect rect;
   auto translateCookie = xcb_translate_coordinates(c, window, x_->root, 0, 0);
   auto geometryCookie = xcb_get_geometry(c, window);
   auto extentsCookie = xcb_ewmh_get_frame_extents(&x_->ewmh, window);
@@ -227,10 +227,11 @@ bool X11WindowSystem::GetWindowRect(NativeWindow window, ScreenRect& rect) {
   }
   std::free(origin);
   std::free(geometry);
-  return ok;
+  if (!ok) return std::nullopt;
+  return rect;
 }
 
-void X11WindowSystem::SetTopmost(NativeWindow window, bool topmost) {
+void X11WindowSystem::SetTopmost(voxa::WindowId window, bool topmost) {
   // Another program's window keeps its stacking: only our own is ours to
   // change. Setting the flag on the QWindow keeps the X window (the widget's
   // own flag setter would recreate it) and asks the window manager for the
@@ -326,7 +327,26 @@ void X11WindowSystem::DragMove(QWidget* window) {
   loop.exec();
 }
 
-std::unique_ptr<WindowSystem> CreateSystemWindows() { return std::make_unique<X11WindowSystem>(); }
+voxa::Point X11WindowSystem::MainWindowPosition() { return main_ ? main_->Corner() : voxa::Point{}; }
+
+void X11WindowSystem::MoveMainWindow(voxa::Point outerCorner) {
+  if (main_) main_->MoveCorner(outerCorner);
+}
+
+void X11WindowSystem::DragMainWindow() {
+  if (main_) DragMove(main_->Widget());
+}
+
+void X11WindowSystem::SetSeeThrough(bool on, uint32_t) {
+  // The key colour is the core's one constant, which the window's mask reads
+  // itself.
+  if (main_) main_->SetSeeThrough(on);
+}
+
+void X11WindowSystem::ShowChangedArea(const voxa::Bitmap32&, const voxa::Rect& area) {
+  // The display bitmap is the main window's own picture.
+  if (main_) main_->ShowArea(area);
+}
 
 bool X11WindowSystem::PutImage(QWidget* window, const QImage& image, const QRect& area,
                                const QPoint& at) {

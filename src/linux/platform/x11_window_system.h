@@ -1,36 +1,59 @@
 #pragma once
 // The window system of an X11 desktop run by an EWMH window manager. Other
 // programs' windows are only found and measured; stacking and moving touch our
-// own windows alone.
+// own windows alone, the main window through what it offers (MainWindow).
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
-#include "platform/window_system.h"
+#include "core/platform/window_system.h"
+#include "platform/main_window.h"
 
-class X11WindowSystem : public WindowSystem {
+class QImage;
+class QPoint;
+class QRect;
+
+class X11WindowSystem : public voxa::WindowSystem {
  public:
   // Shares the application's own X connection; without one (another Qt
   // platform) only our own windows are found and nothing blocks.
   X11WindowSystem();
   ~X11WindowSystem() override;
+  X11WindowSystem(const X11WindowSystem&) = delete;
+  X11WindowSystem& operator=(const X11WindowSystem&) = delete;
 
-  NativeWindow FindWindow(const QString& title) override;
-  NativeWindow FindOtherWindow(const QString& title) override;
-  bool GetWindowRect(NativeWindow window, ScreenRect& rect) override;
-  void SetTopmost(NativeWindow window, bool topmost) override;
+  // The main window is built after the model that uses this; until then the
+  // main window's calls find nothing to move or show.
+  void SetMainWindow(MainWindow* window) { main_ = window; }
+
+  voxa::WindowId FindWindow(const std::u16string& title) override;
+  voxa::WindowId FindOtherWindow(const std::u16string& title) override;
+  std::optional<voxa::Rect> OuterRect(voxa::WindowId window) override;
+  void SetTopmost(voxa::WindowId window, bool topmost) override;
   void NormalizeTopMosts() override;
   void RestoreTopMosts() override;
-  void DragMove(QWidget* window) override;
-  bool PutImage(QWidget* window, const QImage& image, const QRect& area, const QPoint& at) override;
+  voxa::Point MainWindowPosition() override;
+  void MoveMainWindow(voxa::Point outerCorner) override;
+  void DragMainWindow() override;
+  void SetSeeThrough(bool on, uint32_t keyColour) override;
+  void ShowChangedArea(const voxa::Bitmap32& display, const voxa::Rect& area) override;
+
+  // Puts the `area` of a 32-bit `image` straight onto the visible top-level
+  // `window`, its top-left corner at `at` in the window's client area,
+  // without a repaint through the toolkit. False when that is not possible
+  // here. The toolkit never sees these pixels and refills an uncovered part
+  // of the window from its own copy, so the meter does not draw this way.
+  bool PutImage(QWidget* window, const QImage& image, const QRect& area, const QPoint& at);
 
  private:
-  NativeWindow SearchTopLevels(const QString& title, bool othersOnly);
+  voxa::WindowId SearchTopLevels(const QString& title, bool othersOnly);
+  void DragMove(QWidget* window);
 
   struct Connection;
   std::unique_ptr<Connection> x_;
+  MainWindow* main_ = nullptr;
   int normalizeDepth_ = 0;
   // PutImage's graphics context and the window it was made for, and the
   // buffer its rows are gathered in.

@@ -11,8 +11,6 @@
 #include <QWindow>
 
 #include "platform/core_bridge.h"
-#include "platform/wave_in.h"
-#include "platform/wave_input_adapter.h"
 
 namespace {
 
@@ -33,12 +31,6 @@ int VirtualKey(int key) {
 }
 
 }  // namespace
-
-QObject* FindMainWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget->objectName() == QLatin1String("Form1")) return widget;
-  return nullptr;
-}
 
 Form1Picture::Form1Picture(QWidget* parent, voxa::TForm1& model) : QWidget(parent), model_(model) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -122,17 +114,6 @@ void Form1Window::NoteFrameShown() {
 }
 
 bool Form1Window::event(QEvent* e) {
-  if (e->type() == WimDataEvent::Type()) {
-    auto* wim = static_cast<WimDataEvent*>(e);
-    model_.MMWimData(wim->device, WaveInputAdapter::BlockOf(wim->header));
-    NoteFrameShown();
-    return true;
-  }
-  if (e->type() == WimDeviceEvent::Type()) {
-    auto* moved = static_cast<WimDeviceEvent*>(e);
-    model_.MMWimDevice(moved->device, moved->number);
-    return true;
-  }
   if (e->type() == QEvent::WindowActivate && !activated_) {
     activated_ = true;
     model_.FormActivate();

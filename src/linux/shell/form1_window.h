@@ -4,11 +4,12 @@
 // events (show, close, key release, paint, the user's resize, the first
 // activation, mouse presses on the picture) to the model's handlers. What the
 // model changes comes back through Form1View and, for moves and changed
-// pixels, through the window system (MeterWindowSystem).
+// pixels, through the window system, which reaches it as its MainWindow.
 
 #include <QWidget>
 
 #include "core/forms/form1.h"
+#include "platform/main_window.h"
 #include "shell/key_colour_mask.h"
 
 // The picture control, Image1: the model's display bitmap pixel for pixel
@@ -28,16 +29,10 @@ class Form1Picture : public QWidget {
   voxa::TForm1& model_;
 };
 
-// The main window among the application's windows, found by its name, for
-// what needs it before it exists (the wave input's events).
-QObject* FindMainWindow();
-
-class Form1Window : public QWidget, public voxa::Form1View {
+class Form1Window : public QWidget, public voxa::Form1View, public MainWindow {
   Q_OBJECT
  public:
   explicit Form1Window(voxa::TForm1& model);
-  // The wave input's blocks and device-number changes arrive as events
-  // (WimDataEvent, WimDeviceEvent) and go to the model's handlers.
   voxa::TForm1& Model() { return model_; }
   QWidget* Picture() const { return Image1; }
 
@@ -47,13 +42,20 @@ class Form1Window : public QWidget, public voxa::Form1View {
   void SetClientSize(int width, int height) override;
   void SetPictureSize(int width, int height) override;
 
-  // For the window system: the outer corner, moving it, the see-through
-  // pixels, and showing a changed area of the display bitmap.
-  voxa::Point Corner() const { return {x(), y()}; }
-  void MoveCorner(voxa::Point at);
-  void SetSeeThrough(bool on);
-  void ShowArea(const voxa::Rect& area);
+  // MainWindow, for the window system: the outer corner, moving it, the
+  // see-through pixels, and showing a changed area of the display bitmap.
+  QWidget* Widget() override { return this; }
+  voxa::Point Corner() const override { return {x(), y()}; }
+  void MoveCorner(voxa::Point at) override;
+  void SetSeeThrough(bool on) override;
+  void ShowArea(const voxa::Rect& area) override;
   const KeyColourMask& KeyMask() const { return keyMask_; }
+
+  // With VOXA_REPORT_FIRST_FRAME set, the first meter frame drawn is reported
+  // on standard error as "voxa: first frame at <ms since the epoch>", so that
+  // a benchmark can time the start-up from outside. The wave input calls it
+  // once its first block has been handled.
+  void NoteFrameShown();
 
  protected:
   bool event(QEvent* event) override;
@@ -75,8 +77,4 @@ class Form1Window : public QWidget, public voxa::Form1View {
   bool activated_ = false;
   // The first meter frame has been reported (see NoteFrameShown).
   bool firstFrameNoted_ = false;
-  // With VOXA_REPORT_FIRST_FRAME set, the first meter frame drawn is reported
-  // on standard error as "voxa: first frame at <ms since the epoch>", so that
-  // a benchmark can time the start-up from outside.
-  void NoteFrameShown();
 };

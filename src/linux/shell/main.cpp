@@ -9,15 +9,13 @@
 #include "platform/core_bridge.h"
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
+#include "platform/pulse_wave_in.h"
 #include "platform/qt_picture_decoder.h"
 #include "platform/qt_user_interface.h"
-#include "platform/wave_in.h"
-#include "platform/wave_input_adapter.h"
-#include "platform/window_system.h"
+#include "platform/x11_window_system.h"
 #include "settings/form2.h"
 #include "shell/form1_window.h"
 #include "shell/globals.h"
-#include "shell/meter_window_system.h"
 
 int main(int argc, char** argv) {
   // Finding other windows by title and keeping on top need X11; a Wayland
@@ -56,27 +54,23 @@ int main(int argc, char** argv) {
   // main window has been shown.
   app.setQuitOnLastWindowClosed(false);
 
-  // The program's objects, each handed what it uses. The installed platform
-  // still serves the wave input's adapter, which asks for its device-level
-  // input on every call.
+  // The program's objects, each handed what it uses.
   QtUserInterface ui;
   app.SetErrorReport([&ui](const QString& message) { ReportError(ui, kApplicationTitle, message); });
-  std::unique_ptr<WaveIn> waveIn = CreateSystemWaveIn(kApplicationTitle);
-  std::unique_ptr<WindowSystem> desktop = CreateSystemWindows();
-  InstallPlatform(waveIn.get());
-  MeterWindowSystem windows(*desktop);
+  auto input = std::make_unique<PulseWaveIn>(QString(), kApplicationTitle);
+  X11WindowSystem windows;
   PosixFileSystem files;
   QtPictureDecoder pictures;
-  WaveInputAdapter input(WaveInput, FindMainWindow);
   voxa::MeterSettings settings;
   voxa::SettingsPaths paths;
   voxa::TargetWindow target;
   voxa::SettingsFile file(files, ui, windows, paths);
   voxa::LevelTable table;
-  voxa::TForm1 form1({ui, windows, files, pictures, input, settings, paths, target, file, table});
+  voxa::TForm1 form1({ui, windows, files, pictures, *input, settings, paths, target, file, table});
   Form1Window window(form1);
   form1.Bind(&window);
   windows.SetMainWindow(&window);
+  input->OnFirstBlock([&window] { window.NoteFrameShown(); });
   // The dialog exists before anything can dispatch a block: the boxes of the
   // start-up run event loops of their own, and the block handler reads the
   // dialog's controls.
@@ -93,11 +87,10 @@ int main(int argc, char** argv) {
   }
   window.show();
   app.exec();
-  // The sound server's thread writes into the capture's blocks and posts to
-  // the main window until the wave input is gone, so it goes first.
-  InstallPlatform(nullptr);
+  // The sound client fills the capture's blocks and hands them on until the
+  // wave input is gone, so it goes first.
   app.SetErrorReport(nullptr);
-  waveIn.reset();
+  input.reset();
   windows.SetMainWindow(nullptr);
   form1.Bind(nullptr);
   return 0;
