@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/levels.h"
+#include "core/audio/levels.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::vector<uint8_t> ToneBlock() {
 
 void BM_FindPeaks(benchmark::State& state) {
   const std::vector<uint8_t> block = ToneBlock();
-  for (auto _ : state) benchmark::DoNotOptimize(FindPeaks(block.data()));
+  for (auto _ : state) benchmark::DoNotOptimize(voxa::FindPeaks(block.data()));
 }
 BENCHMARK(BM_FindPeaks);
 
@@ -35,10 +35,10 @@ void BM_MeasureBlock(benchmark::State& state) {
   double cal = -4.0;
   benchmark::DoNotOptimize(cal);
   for (auto _ : state) {
-    const double divisor = DivisorForCalibration(cal);
-    const ChannelPeaks peaks = FindPeaks(block.data());
-    const DisplayLevels levels =
-        CombineLevels(table.Lookup(peaks.left, divisor), table.Lookup(peaks.right, divisor), true);
+    const double divisor = voxa::DivisorForCalibration(cal);
+    const voxa::ChannelPeaks peaks = voxa::FindPeaks(block.data());
+    const voxa::DisplayLevels levels =
+        voxa::CombineLevels(table.Lookup(peaks.left, divisor), table.Lookup(peaks.right, divisor), true);
     benchmark::DoNotOptimize(levels);
   }
 }

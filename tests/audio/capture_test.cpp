@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "audio/levels.h"
+#include "core/audio/levels.h"
 #include "settings/form2.h"
 #include "shell/globals.h"
 #include "support/program_fixture.h"

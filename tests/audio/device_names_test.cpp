@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "platform/device_names.h"
+#include "core/audio/device_names.h"
 #include "settings/form2.h"
 #include "settings/form2_input.h"
 #include "support/program_fixture.h"
@@ -31,9 +31,12 @@ class DeviceNames : public ProgramFixture {
 
 TEST_F(DeviceNames, ListSelectionAndStoredNameAgree) {
   const QString stem = QStringLiteral("Studio Interface Microphone Channel Pair ");
+  struct Label {
+    QString description, name;
+  };
   const struct Row {
     const char* what;
-    std::vector<SourceLabel> sources;
+    std::vector<Label> sources;
     QStringList entries;
     int chosen;
   } rows[] = {
@@ -57,7 +60,9 @@ TEST_F(DeviceNames, ListSelectionAndStoredNameAgree) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    SetDevices(DistinctDeviceNames(row.sources));
+    std::vector<voxa::SourceLabel> labels;
+    for (const Label& label : row.sources) labels.push_back({U(label.description), U(label.name)});
+    waveIn.devices = voxa::DistinctDeviceNames(labels);
     MeterSettings.DeviceIndex = row.chosen == 0 ? 1 : 0;  // the choice is a change
     ASSERT_TRUE(RightClickAndRun([&] {
       QStringList items;

@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <vector>
 
-#include "audio/levels.h"
+#include "core/audio/levels.h"
 #include "settings/form2.h"
 #include "support/program_fixture.h"
 

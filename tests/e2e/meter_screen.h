@@ -23,7 +23,7 @@
 #include <sstream>
 #include <string>
 
-#include "audio/levels.h"
+#include "core/audio/levels.h"
 #include "support/live_desktop.h"
 
 namespace e2e {
