@@ -1,16 +1,25 @@
 #include "platform/qt_picture_decoder.h"
 
-#include "platform/bitmap32.h"
+#include <algorithm>
+
 #include "platform/core_bridge.h"
 #include "platform/picture_file.h"
 
 namespace {
 
+// The picture's size and pixels as opaque 32-bit pixels: Format_RGB32 stores
+// the bitmap's very layout (0xffRRGGBB, blue in the lowest byte).
 std::optional<voxa::Bitmap32> Opaque(const std::optional<QImage>& image) {
   if (!image) return std::nullopt;
-  TBitmap32 bitmap;
-  bitmap.Assign(*image);
-  return std::move(bitmap.Core());
+  const QImage pixels = image->convertToFormat(QImage::Format_RGB32);
+  voxa::Bitmap32 bitmap;
+  bitmap.SetSize(pixels.width(), pixels.height());
+  bitmap.Touch();
+  for (int y = 0; y < pixels.height() && !bitmap.Empty(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(pixels.constScanLine(y));
+    std::copy_n(row, pixels.width(), bitmap.Row(y));
+  }
+  return bitmap;
 }
 
 }  // namespace
