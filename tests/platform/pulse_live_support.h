@@ -87,7 +87,8 @@ class BlockCollector : public voxa::WaveReceiver {
   // Queues `count` fresh blocks on `device`.
   void Queue(voxa::WaveDevice device, int count) {
     device_ = device;
-    for (int i = 0; i < count; ++i) ASSERT_EQ(wave_.Queue(device, blocks_.emplace_back()), voxa::QueueResult::Queued);
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(wave_.Queue(device, blocks_.emplace_back()), voxa::QueueResult::Queued);
   }
 
   void BlockDone(voxa::WaveDevice device, voxa::WaveBlock* block) override {

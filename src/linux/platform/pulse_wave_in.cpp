@@ -97,7 +97,8 @@ struct Posted : QEvent {
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
   }
-  Posted(Kind kind, voxa::WaveReceiver* receiver, WaveDevice device) : QEvent(Type()), kind(kind), receiver(receiver), device(device) {}
+  Posted(Kind kind, voxa::WaveReceiver* receiver, WaveDevice device)
+      : QEvent(Type()), kind(kind), receiver(receiver), device(device) {}
   Kind kind;
   voxa::WaveReceiver* receiver;
   WaveDevice device;
@@ -543,7 +544,8 @@ struct PulseWaveIn::Impl {
       }
       self->NoteFirstBlock();
     } else {
-      QCoreApplication::postEvent(self->poster.get(), new PostedData(self->postedData, s->receiver, s->handle, block));
+      QCoreApplication::postEvent(self->poster.get(),
+                                  new PostedData(self->postedData, s->receiver, s->handle, block));
     }
   }
 
