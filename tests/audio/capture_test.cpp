@@ -1,5 +1,8 @@
-// Device selection, the start of capture with its error boxes, the handler's
-// own errors, and moving capture to another device.
+// Device selection, the start of capture with its error boxes and the
+// settings file they reset, and moving capture to another device, in the
+// whole program. The wave input's failures after the device opened, the
+// handler's own failures and the device-number changes are the core's
+// tables (tests/core/capture_test.cpp).
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -16,7 +19,6 @@
 namespace {
 
 using Event = voxa::ScriptedUserInterface::Event;
-using voxa::QueueResult;
 using voxa::ScriptedWaveInput;
 using voxa::WaveResult;
 
@@ -27,7 +29,6 @@ std::vector<std::u16string> Names(const QStringList& names) {
 }
 
 const std::u16string kLevel = u" Peak Level Meter Error";
-const std::u16string kProgramme = u" Peak Programme Meter Error";
 const Event kFormatBox{Event::Message,
                        u"Wave Format Error. Your soundcard may not be suitable for this "
                        u"program or there may be a hardware problem.",
@@ -41,9 +42,6 @@ const Event kResetBox{Event::Message,
                       u"to the default.",
                       kLevel, {}};
 const Event kEnd{Event::End, {}, {}, {}};
-Event Box(const char* text, const std::u16string& caption) {
-  return {Event::Message, U(QString::fromLatin1(text)), caption, {}};
-}
 
 // One way for the wave input to fail, and the boxes it must bring.
 struct FailureRow {
@@ -102,18 +100,6 @@ TEST_F(Capture, LateServerIsWaitedForBeforeTheStoredDeviceIsChecked) {
   EXPECT_LE(waveIn.serverWaitMs, 10000);
 }
 
-TEST_F(Capture, DeviceNumberFromTheWaveInputFollowsTheRunningDeviceOnly) {
-  waveIn.devices = {u"A", u"B", u"C"};
-  ASSERT_TRUE(Start());
-  const voxa::WaveDevice running = CaptureDevice();
-  waveIn.Renumber(2, running);
-  EXPECT_EQ(MeterSettings.DeviceIndex, 2);
-  // A device that a change in the dialog left behind has no say.
-  waveIn.open.at(running).receiver->DeviceNumberChanged(running + 1, 0);
-  EXPECT_EQ(MeterSettings.DeviceIndex, 2);
-  EXPECT_TRUE(ui.events.empty());
-}
-
 TEST_F(Capture, DeviceNamesAreWholeUpToANul) {
   waveIn.devices = {u"Monitor of a very long output device name indeed", std::u16string(u"Line\0junk\t", 10)};
   const QStringList names = InputDeviceNames();
@@ -133,33 +119,6 @@ TEST_F(Capture, StartQueuesThreeBlocksAndRecords) {
     EXPECT_EQ(block->data.size(), 5808u);
     EXPECT_EQ(block->bytesRecorded, 0u);
     EXPECT_EQ(block->frontEnd, 0u);
-  }
-}
-
-TEST_F(Capture, FailuresAfterTheDeviceOpenedEndTheProgram) {
-  const FailureRow cases[] = {
-      {"prepare",
-       [](ScriptedWaveInput& w) {
-         w.failQueueAt = 2;
-         w.queueResult = QueueResult::NotReadied;
-       },
-       {Box("InPrepare error", kLevel), kEnd}},
-      {"add",
-       [](ScriptedWaveInput& w) {
-         w.failQueueAt = 3;
-         w.queueResult = QueueResult::NotHandedOver;
-       },
-       {Box("Add buffer error", kLevel), kEnd}},
-      {"start", [](ScriptedWaveInput& w) { w.startResult = WaveResult::Failed; }, {Box("Start error", kLevel), kEnd}},
-  };
-  for (const FailureRow& c : cases) {
-    SCOPED_TRACE(c.name);
-    waveIn = ScriptedWaveInput{};
-    waveIn.devices = {u"Mic"};
-    ui.Clear();
-    c.script(waveIn);
-    EXPECT_FALSE(Start());
-    EXPECT_EQ(ui.events, c.events);
   }
 }
 
@@ -196,28 +155,6 @@ TEST_F(Capture, FailedWriteDuringTheResetLeavesStartWithoutEndingTheProgram) {
   EXPECT_EQ(ui.events, expected);
   EXPECT_EQ(std::count(waveIn.calls.begin(), waveIn.calls.end(), "open 0"), 0)
       << "nothing after the reset runs";
-}
-
-TEST_F(Capture, HandlerFailuresEndTheProgram) {
-  const FailureRow cases[] = {
-      {"take back", [](ScriptedWaveInput& w) { w.takeBackResult = WaveResult::Failed; },
-       {Box("In-UnPrepare error", kLevel), kEnd}},
-      {"prepare", [](ScriptedWaveInput& w) { w.queueResult = QueueResult::NotReadied; },
-       {Box("In Prepare error 2", kProgramme), kEnd}},
-      {"add", [](ScriptedWaveInput& w) { w.queueResult = QueueResult::NotHandedOver; },
-       {Box("Add buffer error 2", kProgramme), kEnd}},
-  };
-  ASSERT_TRUE(Start());
-  for (const FailureRow& c : cases) {
-    SCOPED_TRACE(c.name);
-    ui.Clear();
-    c.script(waveIn);
-    // Handed back by the wave input, handled at once: the scripted end unwinds.
-    EXPECT_THROW(waveIn.Fill({}), ProcessEnded);
-    EXPECT_EQ(ui.events, c.events);
-    waveIn.takeBackResult = WaveResult::Ok;
-    waveIn.queueResult = QueueResult::Queued;
-  }
 }
 
 class DeviceChange : public Capture {
