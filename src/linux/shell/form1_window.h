@@ -53,8 +53,8 @@ class Form1Window : public QWidget, public voxa::Form1View, public MainWindow {
 
   // With VOXA_REPORT_FIRST_FRAME set, the first meter frame drawn is reported
   // on standard error as "voxa: first frame at <ms since the epoch>", so that
-  // a benchmark can time the start-up from outside. The wave input calls it
-  // once its first block has been handled.
+  // a benchmark can time the start-up from outside. main has the wave input
+  // call it once the first block has been handled.
   void NoteFrameShown();
 
  protected:
