@@ -40,6 +40,7 @@ struct DesktopProgram {
   voxa::LevelTable table;
   voxa::TForm1 form1{{ui, windows, files, pictures, wave, settings, paths, target, file, table}};
   Form1Window window{form1};
-  // The main window's first activation fills it.
+  // The main window's first activation fills it. Built at once, where the
+  // program builds it at the first opening, so that tests reach its widgets.
   TForm2 dialog{form1.Form2, &window};
 };

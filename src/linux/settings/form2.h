@@ -210,3 +210,29 @@ class TForm2 : public QDialog, public voxa::Form2View {
   // Set while the model ends the modal run: done() then only hides.
   bool ending_ = false;
 };
+
+// The setup dialog as the main window's model sees it from the start, its
+// window built the first time it is shown and bound to the model as it is at
+// that moment. Until then the model alone holds the dialog's state (the block
+// handler reads the calibration from it), and the program loads none of the
+// widgets' code and fonts that a meter left running never needs.
+class LazyForm2 : public voxa::Form2View {
+ public:
+  LazyForm2(voxa::TForm2& model, QWidget* meter);
+  ~LazyForm2() override;
+  LazyForm2(const LazyForm2&) = delete;
+  LazyForm2& operator=(const LazyForm2&) = delete;
+
+  // The dialog's window; null until it was first shown.
+  TForm2* Window() const { return window_.get(); }
+
+  // Form2View
+  void ShowModal() override;
+  void EndModal(voxa::ModalResult result) override;
+  bool Visible() const override { return window_ && window_->Visible(); }
+
+ private:
+  voxa::TForm2& model_;
+  QWidget* meter_;
+  std::unique_ptr<TForm2> window_;
+};

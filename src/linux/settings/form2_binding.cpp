@@ -52,8 +52,12 @@ void TForm2::Bind() {
     QWidget* widget = findChild<QWidget*>(Q(control->Name()));
     if (!widget) continue;
     widget->setProperty("model", QVariant::fromValue(static_cast<void*>(control)));
-    widget->setProperty("modelEnabled", control->Enabled());
-    widget->setProperty("modelVisible", control->Visible());
+    // As built from the layout table (a child not yet shown counts as hidden
+    // only when hidden on purpose); the refresh then applies whatever the
+    // model changed before the window was built.
+    widget->setProperty("modelEnabled", !widget->testAttribute(Qt::WA_ForceDisabled));
+    widget->setProperty("modelVisible",
+                        !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)));
     Refresh(widget, *control);
     control->Observe([this, widget, control] { Refresh(widget, *control); });
 
@@ -212,4 +216,26 @@ void TForm2::done(int result) {
     return;
   }
   Translating([&] { model_.Close(result == QDialog::Accepted ? voxa::ModalResult::Ok : voxa::ModalResult::Cancel); });
+}
+
+LazyForm2::LazyForm2(voxa::TForm2& model, QWidget* meter) : model_(model), meter_(meter) { model_.Bind(this); }
+
+LazyForm2::~LazyForm2() {
+  // The window unbinds the model's controls as it goes.
+  window_.reset();
+  model_.Bind(nullptr);
+}
+
+void LazyForm2::ShowModal() {
+  if (!window_) {
+    window_ = std::make_unique<TForm2>(model_, meter_);
+    // The window binds the model to itself; this stays the model's view, so
+    // that it outlives the window.
+    model_.Bind(this);
+  }
+  window_->ShowModal();
+}
+
+void LazyForm2::EndModal(voxa::ModalResult result) {
+  if (window_) window_->EndModal(result);
 }

@@ -71,10 +71,9 @@ int main(int argc, char** argv) {
   form1.Bind(&window);
   windows.SetMainWindow(&window);
   input->OnFirstBlock([&window] { window.NoteFrameShown(); });
-  // The dialog exists before anything can dispatch a block: the boxes of the
-  // start-up run event loops of their own, and the block handler reads the
-  // dialog's controls.
-  TForm2 dialog(form1.Form2, &window);
+  // The dialog's model exists with the main window's and is what the block
+  // handler reads; its window is built when the user first opens it.
+  LazyForm2 dialog(form1.Form2, &window);
 
   std::vector<std::u16string> given;
   for (const QString& argument : arguments) given.push_back(U(argument));
