@@ -78,12 +78,6 @@ bool HasAboveState(NativeWindow w) {
   return Text("xprop", {"-id", Hex(w), "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
 }
 
-// The pixels of a bitmap as an image, without a copy.
-QImage ImageOf(const voxa::Bitmap32& bitmap) {
-  return QImage(reinterpret_cast<const uchar*>(bitmap.Pixels().data()), bitmap.Width(), bitmap.Height(),
-                bitmap.Width() * 4, QImage::Format_RGB32);
-}
-
 // Takes a widget's mouse presses away from it and hands them to `onPress`.
 class PressFilter : public QObject {
  public:
@@ -352,34 +346,6 @@ TEST_F(LiveWindowsTest, KeyColouredPixelsShowWhatLiesBehind) {
   EXPECT_EQ(screenAt(400 + 60, 300 + 50), 0x2E8B57u) << "the root's colour shows through";
   EXPECT_EQ(screenAt(400 + 39, 300 + 50), 0x0000FFu);
   EXPECT_EQ(screenAt(400 + 80, 300 + 50), 0x0000FFu);
-}
-
-TEST_F(LiveWindowsTest, PutImageDrawsStraightOntoTheWindow) {
-  voxa::Bitmap32& bitmap = BorderlessBluePicture(500, 320);
-  EXPECT_FALSE(program_.windows.PutImage(Form1, ImageOf(bitmap), QRect(0, 0, 10, 10), QPoint(0, 0)))
-      << "a hidden window takes no pixels";
-  Form1->show();
-
-  QImage shot;
-  auto screenAt = [&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFFu; };
-  ASSERT_TRUE(PollUntil([&] {
-    shot = QImage::fromData(Output("import", {"-window", "root", "png:-"}));
-    return !shot.isNull() && screenAt(505, 325) == 0x0000FFu;
-  })) << "the window never showed its picture";
-
-  // Change a block of the bitmap without telling the toolkit, and put just
-  // that block onto the window.
-  bitmap.FillRect(20, 10, 50, 40, 0xFFFFA000);
-  ASSERT_TRUE(program_.windows.PutImage(Form1, ImageOf(bitmap), QRect(20, 10, 30, 30), QPoint(20, 10)));
-  ASSERT_TRUE(PollUntil([&] {
-    shot = QImage::fromData(Output("import", {"-window", "root", "png:-"}));
-    return !shot.isNull() && screenAt(500 + 35, 320 + 25) == 0xFFA000u;
-  })) << "the block never reached the window";
-  EXPECT_EQ(screenAt(500 + 20, 320 + 10), 0xFFA000u);
-  EXPECT_EQ(screenAt(500 + 49, 320 + 39), 0xFFA000u);
-  EXPECT_EQ(screenAt(500 + 19, 320 + 25), 0x0000FFu) << "nothing beyond the block";
-  EXPECT_EQ(screenAt(500 + 50, 320 + 25), 0x0000FFu);
-  EXPECT_EQ(screenAt(500 + 35, 320 + 40), 0x0000FFu);
 }
 
 }  // namespace

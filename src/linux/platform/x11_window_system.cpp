@@ -11,7 +11,6 @@
 #include <QWindow>
 #include <QImage>
 #include <QRect>
-#include <QSysInfo>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
@@ -121,9 +120,7 @@ X11WindowSystem::X11WindowSystem() {
   x_ = std::move(x);
 }
 
-X11WindowSystem::~X11WindowSystem() {
-  if (x_ && paintContext_) xcb_free_gc(x_->c, paintContext_);
-}
+X11WindowSystem::~X11WindowSystem() = default;
 
 voxa::WindowId X11WindowSystem::FindWindow(const std::u16string& title) {
   // Nearly every helper window of every program is untitled; an empty title
@@ -346,58 +343,4 @@ void X11WindowSystem::SetSeeThrough(bool on, uint32_t) {
 void X11WindowSystem::ShowChangedArea(const voxa::Bitmap32&, const voxa::Rect& area) {
   // The display bitmap is the main window's own picture.
   if (main_) main_->ShowArea(area);
-}
-
-bool X11WindowSystem::PutImage(QWidget* window, const QImage& image, const QRect& area,
-                               const QPoint& at) {
-  if (!x_ || !window || !window->isVisible() || area.isEmpty() ||
-      image.format() != QImage::Format_RGB32 || !image.rect().contains(area))
-    return false;
-  xcb_connection_t* c = x_->c;
-  const xcb_window_t id = xcb_window_t(window->winId());
-  if (id != paintWindow_) {
-    // Only a window of depth 24 takes our pixels as they are: 32 bits per
-    // pixel, blue in the lowest byte, on a server of our byte order.
-    paintable_ = false;
-    if (paintContext_) xcb_free_gc(c, paintContext_);
-    paintContext_ = 0;
-    paintWindow_ = id;
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
-    if (!geometry) return false;
-    const uint8_t depth = geometry->depth;
-    std::free(geometry);
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    bool format = false;
-    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
-      if (it.data->depth == depth && it.data->bits_per_pixel == 32) format = true;
-    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    if (depth != 24 || !format ||
-        setup->image_byte_order != (littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST))
-      return false;
-    paintContext_ = xcb_generate_id(c);
-    const uint32_t noExposures = 0;
-    xcb_create_gc(c, paintContext_, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    paintable_ = true;
-  }
-  if (!paintable_) return false;
-  // A request holds at most the server's maximum length (in 4-byte units),
-  // so a large area goes in bands of whole rows.
-  const uint32_t width = uint32_t(area.width());
-  const uint32_t maxUnits = xcb_get_maximum_request_length(c);
-  const uint32_t bandRows = std::max<uint32_t>(1, std::min<uint32_t>(uint32_t(area.height()),
-                                                                     (maxUnits - 8) / width));
-  for (int top = area.top(); top <= area.bottom(); top += int(bandRows)) {
-    const int rows = std::min(int(bandRows), area.bottom() + 1 - top);
-    rows_.resize(size_t(width) * size_t(rows));
-    for (int r = 0; r < rows; ++r) {
-      const auto* src = reinterpret_cast<const uint32_t*>(image.constScanLine(top + r)) + area.left();
-      std::copy_n(src, width, rows_.data() + size_t(r) * width);
-    }
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, paintContext_, uint16_t(width), uint16_t(rows),
-                  int16_t(at.x()), int16_t(at.y() + (top - area.top())), 0, 24,
-                  uint32_t(rows_.size() * sizeof(uint32_t)),
-                  reinterpret_cast<const uint8_t*>(rows_.data()));
-  }
-  xcb_flush(c);
-  return true;
 }

@@ -40,12 +40,6 @@ class X11WindowSystem : public voxa::WindowSystem {
   void SetSeeThrough(bool on, uint32_t keyColour) override;
   void ShowChangedArea(const voxa::Bitmap32& display, const voxa::Rect& area) override;
 
-  // Puts the `area` of a 32-bit `image` straight onto the visible top-level
-  // `window`, its top-left corner at `at` in the window's client area,
-  // without a repaint through the toolkit. False when that is not possible
-  // here. The toolkit never sees these pixels and refills an uncovered part
-  // of the window from its own copy, so the meter does not draw this way.
-  bool PutImage(QWidget* window, const QImage& image, const QRect& area, const QPoint& at);
 
  private:
   voxa::WindowId SearchTopLevels(const QString& title, bool othersOnly);
@@ -55,10 +49,5 @@ class X11WindowSystem : public voxa::WindowSystem {
   std::unique_ptr<Connection> x_;
   MainWindow* main_ = nullptr;
   int normalizeDepth_ = 0;
-  // PutImage's graphics context and the window it was made for, and the
-  // buffer its rows are gathered in.
-  uint32_t paintWindow_ = 0, paintContext_ = 0;
-  bool paintable_ = false;
-  std::vector<uint32_t> rows_;
   std::vector<QPointer<QWidget>> normalized_;
 };
