@@ -17,20 +17,28 @@ constexpr uint32_t kDark = 0x111111;
 // the byte at 0xFF keeps the pixels valid for the front ends' images.
 constexpr uint32_t kOpaque = 0xFF000000u;
 
+// The changed part of a column: above its base row, and from it down.
+using ColumnChange = Rect[2];
+
 Rect Intersection(const Rect& a, const Rect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
           std::min(a.bottom, b.bottom)};
 }
 
 // Fills a segment; with `changed`, only when it does not hold the colour
-// yet, and then notes the segment.
-void Fill(Bitmap32& frame, int x1, int y1, int x2, int y2, uint32_t colour, std::vector<Rect>* changed) {
+// yet, and then widens the rectangle of its half of the column (above the
+// base row, or from it down) to take the segment in.
+void Fill(Bitmap32& frame, int x1, int y1, int x2, int y2, uint32_t colour, ColumnChange* changed) {
   colour |= kOpaque;
   const Rect area = Intersection({x1, y1, x2, y2}, {0, 0, frame.Width(), frame.Height()});
   if (area.Empty() || frame.Empty()) return;
   if (changed && frame.Pixel(area.left, area.top) == colour) return;
   frame.FillRect(x1, y1, x2, y2, colour);
-  if (changed) changed->push_back(area);
+  if (!changed) return;
+  Rect& half = (*changed)[y1 < kBaseRow ? 0 : 1];
+  half = half.Empty() ? area
+                      : Rect{std::min(half.left, area.left), std::min(half.top, area.top),
+                             std::max(half.right, area.right), std::max(half.bottom, area.bottom)};
 }
 
 int Red(uint32_t c) { return int((c >> 16) & 0xFF); }
@@ -148,7 +156,7 @@ void StretchFrame(const Bitmap32& frame, Bitmap32& target, int64_t x, int64_t y,
 // Draws one column; with `changed`, segments that already show their colour
 // are left alone and the others noted.
 void DrawColumnSegments(Bitmap32& frame, const MeterSettings& settings, int32_t level, int32_t x,
-                        std::vector<Rect>* changed) {
+                        ColumnChange* changed) {
   const uint32_t base = settings.BaseColor;
   const uint32_t top = settings.TopColor;
   const bool on = level >= 5;
@@ -244,11 +252,17 @@ const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const M
   if (frameStyle_ && *frameStyle_ != style) frame.FillRect(0, 0, frame.Width(), frame.Height(), kOpaque);
   frameStyle_ = style;
   const bool frameIntact = frame.Generation() == frameDrawn_;
-  frameChanged_.clear();
-  std::vector<Rect>* changed = frameIntact ? &frameChanged_ : nullptr;
-  DrawColumnSegments(frame, settings, levels.mean / 3, kHalf - 20, changed);
-  DrawColumnSegments(frame, settings, levels.left / 3 - 20, kHalf - 84, changed);
-  DrawColumnSegments(frame, settings, levels.right / 3 - 20, kHalf + 44, changed);
+  // A column's changed segments lie next to each other, between its old
+  // level and its new one, in each half of the column (a blended column
+  // grows both up and down from its middle): each half shows as the one
+  // rectangle around them, one copy instead of one per segment. The columns
+  // and halves stay apart, as one rectangle around them all would send the
+  // unchanged pixels between them to the screen too.
+  ColumnChange changedColumns[3];
+  const bool note = frameIntact;
+  DrawColumnSegments(frame, settings, levels.mean / 3, kHalf - 20, note ? &changedColumns[0] : nullptr);
+  DrawColumnSegments(frame, settings, levels.left / 3 - 20, kHalf - 84, note ? &changedColumns[1] : nullptr);
+  DrawColumnSegments(frame, settings, levels.right / 3 - 20, kHalf + 44, note ? &changedColumns[2] : nullptr);
   frameDrawn_ = frame.Generation();
   // Where and over what the last frame was shown: while all of it holds
   // and nobody has written to the display since, only what the drawing
@@ -262,10 +276,10 @@ const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const M
   if (!frameIntact || !(shown_ && *shown_ == current()))
     ShowFrameArea({0, 0, kFrameWidth, kFrameHeight}, settings, frame, display, displayWidth, displayHeight);
   else
-    for (const Rect& segment : frameChanged_)
-      ShowFrameArea(segment, settings, frame, display, displayWidth, displayHeight);
+    for (const ColumnChange& column : changedColumns)
+      for (const Rect& half : column)
+        if (!half.Empty()) ShowFrameArea(half, settings, frame, display, displayWidth, displayHeight);
   shown_ = current();
-  frameChanged_.clear();
   return displayChanged_;
 }
 

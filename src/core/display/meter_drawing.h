@@ -1,8 +1,9 @@
 #pragma once
 // The voice box: three columns of segments drawn into the 200 x 290 frame,
 // then copied, scaled, onto the display bitmap at the meter's place. Every
-// block redraws only the segments whose colour changed and shows only what
-// that changed on the display, unless something else drew over either.
+// block redraws only the segments whose colour changed and shows only the
+// rectangles around them (one per half column) on the display, unless
+// something else drew over either.
 
 #include <cstdint>
 #include <optional>
@@ -51,9 +52,8 @@ class MeterDrawing {
   // that, nobody else has written to the frame, every segment is still one
   // flat colour, and a segment that already holds its colour needs no fill.
   uint64_t frameDrawn_ = ~uint64_t(0);
-  // The frame's segments that the drawing since the last show changed;
-  // cleared, never freed, so a block allocates nothing here.
-  std::vector<Rect> frameChanged_;
+  // The display areas that changed; cleared, never freed, so a block
+  // allocates nothing here.
   std::vector<Rect> displayChanged_;
   std::optional<ShownMeter> shown_;
   std::optional<FrameStyle> frameStyle_;

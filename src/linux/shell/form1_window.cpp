@@ -1,12 +1,15 @@
 #include "shell/form1_window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <cstdio>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 #include <QPainter>
 #include <QWindow>
 
@@ -79,6 +82,10 @@ Form1Window::Form1Window(voxa::TForm1& model)
   move(788, 196);
   resize(302, 379);
   Image1->setGeometry(0, 0, 107, 245);
+  // What a pass of the event loop put into the backing store goes to the
+  // screen together, just before the loop waits again (see PutOnScreen).
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Form1Window::FlushShown);
 }
 
 void Form1Window::SetBorderless(bool borderless) {
@@ -105,13 +112,68 @@ void Form1Window::SetSeeThrough(bool on) {
 }
 
 void Form1Window::ShowArea(const voxa::Rect& area) {
-  // The pixels go to the screen through the toolkit's repaint, never straight
-  // onto the window: the toolkit refills an uncovered part of the window from
-  // its own copy without painting, so pixels it never saw would come back as
-  // an old frame after any other window passed over the meter.
   const QRect changed(area.left, area.top, area.Width(), area.Height());
-  Image1->update(changed);
-  keyMask_.Update(*this, ImageOf(model_.Image1.Bitmap), changed);
+  if (!PutOnScreen(changed)) Image1->update(changed);
+  // The mask's bits are looked at only while see-through is on.
+  if (keyMask_.On()) keyMask_.Update(*this, ImageOf(model_.Image1.Bitmap), changed);
+}
+
+bool Form1Window::PutOnScreen(const QRect& changed) {
+  // The changed pixels go into the toolkit's own copy of the window, the
+  // backing store, and from there to the screen: the toolkit refills an
+  // uncovered part of the window from that copy without painting, so pixels
+  // that bypassed it would come back as an old frame after any other window
+  // passed over the meter. Writing them there directly spares every block a
+  // posted update, a paint event and a painter. Whatever this cannot do
+  // exactly (inside a paint, before the window is on the screen, while the
+  // store still has its old size or a scaled screen) goes the toolkit's way.
+  if (painting_ || !Image1->isVisible()) return false;
+  QWindow* handle = windowHandle();
+  QBackingStore* store = backingStore();
+  if (!handle || !store || !handle->isExposed() || !store->handle() || devicePixelRatio() != 1) return false;
+  const voxa::Bitmap32& bitmap = model_.Image1.Bitmap;
+  const QRect source = changed & QRect(0, 0, bitmap.Width(), bitmap.Height()) & Image1->rect();
+  if (source.isEmpty()) return true;
+  const QRect target = source.translated(Image1->mapTo(this, QPoint(0, 0)));
+  if (!QRect(QPoint(0, 0), store->size()).contains(target)) return false;
+  const QRegion region(target);
+  store->beginPaint(region);
+  QPaintDevice* device = store->paintDevice();
+  auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+  const bool plain = image && image->depth() == 32 && image->devicePixelRatio() == 1 &&
+                     QRect(QPoint(0, 0), image->size()).contains(target) &&
+                     (image->format() == QImage::Format_RGB32 ||
+                      image->format() == QImage::Format_ARGB32_Premultiplied ||
+                      image->format() == QImage::Format_ARGB32);
+  if (plain) {
+    // The display draws every pixel opaque, whatever its alpha byte says.
+    for (int y = 0; y < source.height(); ++y) {
+      const uint32_t* from = bitmap.Row(source.top() + y) + source.left();
+      auto* to = reinterpret_cast<uint32_t*>(image->scanLine(target.top() + y)) + target.left();
+      for (int x = 0; x < source.width(); ++x) to[x] = from[x] | 0xFF000000u;
+    }
+  }
+  store->endPaint();
+  if (!plain) return false;
+  // Inside the event loop the areas of one block (a column each) wait for
+  // the loop's next wait and go to the screen in one flush: the store sends
+  // only what changed within their bounding rectangle, and one flush instead
+  // of one per column spares the thread a wait for the X server to take in
+  // the previous column. Called from outside any loop, the area goes at once.
+  unflushed_ |= target;
+  if (QThread::currentThread()->loopLevel() == 0) FlushShown();
+  return true;
+}
+
+void Form1Window::FlushShown() {
+  if (unflushed_.isEmpty()) return;
+  const QRect area = unflushed_;
+  unflushed_ = QRect();
+  QWindow* handle = windowHandle();
+  QBackingStore* store = backingStore();
+  // A window hidden meanwhile is painted whole when it shows again.
+  if (!handle || !store || !handle->isExposed() || !store->handle()) return;
+  store->flush(QRegion(area), handle);
 }
 
 void Form1Window::NoteFrameShown() {
@@ -169,7 +231,10 @@ void Form1Window::paintEvent(QPaintEvent*) {
   // The picture control covers the client area and paints itself; the form
   // paints only where a drag has made the window larger than the picture,
   // and that redraws the picture as the meter's own window always has.
+  // Meanwhile the toolkit is painting into the backing store itself.
+  painting_ = true;
   model_.FormPaint();
+  painting_ = false;
 }
 
 void Form1Window::resizeEvent(QResizeEvent* event) {
