@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <cstdio>
+#include <utility>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
@@ -83,7 +84,7 @@ Form1Window::Form1Window(voxa::TForm1& model)
   resize(302, 379);
   Image1->setGeometry(0, 0, 107, 245);
   // What a pass of the event loop put into the backing store goes to the
-  // screen together, just before the loop waits again (see PutOnScreen).
+  // screen together, just before the loop waits again (see FlushShown).
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Form1Window::FlushShown);
 }
@@ -113,67 +114,80 @@ void Form1Window::SetSeeThrough(bool on) {
 
 void Form1Window::ShowArea(const voxa::Rect& area) {
   const QRect changed(area.left, area.top, area.Width(), area.Height());
-  if (!PutOnScreen(changed)) Image1->update(changed);
+  if (!painting_ && Image1->isVisible() && windowHandle() && windowHandle()->isExposed()) {
+    // Inside the event loop the areas of one block wait for the loop's next
+    // wait and go to the screen together (see FlushShown); called from
+    // outside any loop, they go at once.
+    if (pendingCount_ == kMaxPending) FlushShown();
+    pending_[pendingCount_++] = changed;
+    if (QThread::currentThread()->loopLevel() == 0) FlushShown();
+  } else {
+    Image1->update(changed);
+  }
   // The mask's bits are looked at only while see-through is on.
   if (keyMask_.On()) keyMask_.Update(*this, ImageOf(model_.Image1.Bitmap), changed);
 }
 
-bool Form1Window::PutOnScreen(const QRect& changed) {
+void Form1Window::FlushShown() {
   // The changed pixels go into the toolkit's own copy of the window, the
   // backing store, and from there to the screen: the toolkit refills an
   // uncovered part of the window from that copy without painting, so pixels
   // that bypassed it would come back as an old frame after any other window
   // passed over the meter. Writing them there directly spares every block a
-  // posted update, a paint event and a painter. Whatever this cannot do
-  // exactly (inside a paint, before the window is on the screen, while the
-  // store still has its old size or a scaled screen) goes the toolkit's way.
-  if (painting_ || !Image1->isVisible()) return false;
+  // posted update, a paint event and a painter; one flush for the whole
+  // block lets the store send only those pixels, in one go, so the thread
+  // never waits for the X server to take in one area before the next.
+  // Whatever this cannot do exactly (a window no longer on the screen, a
+  // store that still has its old size, a scaled screen, an unusual pixel
+  // format) goes the toolkit's way: a repaint from the display bitmap.
+  const int count = std::exchange(pendingCount_, 0);
+  if (count == 0) return;
+  const auto repaint = [&] {
+    for (int i = 0; i < count; ++i) Image1->update(pending_[i]);
+  };
   QWindow* handle = windowHandle();
   QBackingStore* store = backingStore();
-  if (!handle || !store || !handle->isExposed() || !store->handle() || devicePixelRatio() != 1) return false;
+  if (!handle || !store || !handle->isExposed() || !store->handle() || devicePixelRatio() != 1) return repaint();
   const voxa::Bitmap32& bitmap = model_.Image1.Bitmap;
-  const QRect source = changed & QRect(0, 0, bitmap.Width(), bitmap.Height()) & Image1->rect();
-  if (source.isEmpty()) return true;
-  const QRect target = source.translated(Image1->mapTo(this, QPoint(0, 0)));
-  if (!QRect(QPoint(0, 0), store->size()).contains(target)) return false;
-  const QRegion region(target);
+  const QRect inBitmap = QRect(0, 0, bitmap.Width(), bitmap.Height()) & Image1->rect();
+  const QPoint offset = Image1->mapTo(this, QPoint(0, 0));
+  const QRect inStore(QPoint(0, 0), store->size());
+  QRect targets[kMaxPending];
+  int shown = 0;
+  QRegion region;
+  for (int i = 0; i < count; ++i) {
+    const QRect target = (pending_[i] & inBitmap).translated(offset);
+    if (target.isEmpty()) continue;
+    if (!inStore.contains(target)) return repaint();
+    targets[shown++] = target;
+    region += target;
+  }
+  if (shown == 0) return;
   store->beginPaint(region);
   QPaintDevice* device = store->paintDevice();
   auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
   const bool plain = image && image->depth() == 32 && image->devicePixelRatio() == 1 &&
-                     QRect(QPoint(0, 0), image->size()).contains(target) &&
+                     QRect(QPoint(0, 0), image->size()).contains(region.boundingRect()) &&
                      (image->format() == QImage::Format_RGB32 ||
                       image->format() == QImage::Format_ARGB32_Premultiplied ||
                       image->format() == QImage::Format_ARGB32);
   if (plain) {
-    // The display draws every pixel opaque, whatever its alpha byte says.
-    for (int y = 0; y < source.height(); ++y) {
-      const uint32_t* from = bitmap.Row(source.top() + y) + source.left();
-      auto* to = reinterpret_cast<uint32_t*>(image->scanLine(target.top() + y)) + target.left();
-      for (int x = 0; x < source.width(); ++x) to[x] = from[x] | 0xFF000000u;
+    uchar* bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    for (int i = 0; i < shown; ++i) {
+      const QRect& target = targets[i];
+      const QPoint source = target.topLeft() - offset;
+      // The display draws every pixel opaque, whatever its alpha byte says.
+      for (int y = 0; y < target.height(); ++y) {
+        const uint32_t* from = bitmap.Row(source.y() + y) + source.x();
+        auto* to = reinterpret_cast<uint32_t*>(bits + (target.top() + y) * stride) + target.left();
+        for (int x = 0; x < target.width(); ++x) to[x] = from[x] | 0xFF000000u;
+      }
     }
   }
   store->endPaint();
-  if (!plain) return false;
-  // Inside the event loop the areas of one block (a column each) wait for
-  // the loop's next wait and go to the screen in one flush: the store sends
-  // only what changed within their bounding rectangle, and one flush instead
-  // of one per column spares the thread a wait for the X server to take in
-  // the previous column. Called from outside any loop, the area goes at once.
-  unflushed_ |= target;
-  if (QThread::currentThread()->loopLevel() == 0) FlushShown();
-  return true;
-}
-
-void Form1Window::FlushShown() {
-  if (unflushed_.isEmpty()) return;
-  const QRect area = unflushed_;
-  unflushed_ = QRect();
-  QWindow* handle = windowHandle();
-  QBackingStore* store = backingStore();
-  // A window hidden meanwhile is painted whole when it shows again.
-  if (!handle || !store || !handle->isExposed() || !store->handle()) return;
-  store->flush(QRegion(area), handle);
+  if (!plain) return repaint();
+  store->flush(region, handle);
 }
 
 void Form1Window::NoteFrameShown() {

@@ -71,15 +71,13 @@ class Form1Window : public QWidget, public voxa::Form1View {
 
  private:
   KeyColourMask keyMask_;
-  // Puts a changed area of the display bitmap (bitmap coordinates) on the
-  // screen through the backing store at once; false when the toolkit's
-  // repaint has to do it.
-  bool PutOnScreen(const QRect& changed);
-  // Sends the areas put into the backing store since the last flush to the
-  // screen.
+  // Puts the changed areas that wait in pending_ into the backing store and
+  // sends them to the screen, or has the toolkit repaint them.
   void FlushShown();
-  // Their bounding rectangle in window coordinates; empty when all are shown.
-  QRect unflushed_;
+  // Changed areas of the display bitmap (bitmap coordinates) not shown yet.
+  static constexpr int kMaxPending = 8;
+  QRect pending_[kMaxPending];
+  int pendingCount_ = 0;
   // Inside the window's paint event, where the toolkit paints the store.
   bool painting_ = false;
   // FormActivate runs once, at the first focus after the window is shown.
