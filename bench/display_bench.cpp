@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -55,14 +57,26 @@ void PrepareMeter(Program& p, int windowPercent, int meterSize) {
   p.form1.FrameBitmap.SetSize(200, 290);
 }
 
-// One buffer's drawing: three columns and the copy onto the display.
+// One buffer's drawing: three columns, the copy onto the display and the
+// changed areas put into the shown window's backing store and flushed. With
+// range(2) 1 the levels move every buffer, as with speech; with 0 they stay,
+// as with a steady tone.
 void DrawMeterAndShowFrame(benchmark::State& state, Program& p) {
   PrepareMeter(p, int(state.range(0)), int(state.range(1)));
+  p.window.resize(p.window.Image1->size());
+  p.window.show();
+  QElapsedTimer waited;
+  waited.start();
+  while (!(p.window.windowHandle() && p.window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QCoreApplication::processEvents();
+  const bool moving = state.range(2) != 0;
   int32_t level = 0;
   for (auto _ : state) {
-    level = (level + 37) % 511;
+    if (moving) level = (level + 37) % 511;
     p.form1.DrawLevels({level, 510 - level, level});
   }
+  p.window.hide();
 }
 
 // A paint of the window showing a full-HD JPEG at 75 %.
@@ -93,8 +107,10 @@ int main(int argc, char** argv) {
   Program program;
   benchmark::RegisterBenchmark("BM_DrawMeterAndShowFrame",
                                [&](benchmark::State& state) { DrawMeterAndShowFrame(state, program); })
-      ->Args({100, 100})
-      ->Args({250, 200})
+      ->ArgNames({"window%", "meter", "moving"})
+      ->Args({100, 100, 1})
+      ->Args({100, 100, 0})
+      ->Args({250, 200, 1})
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_ShowBackgroundFullHdJpeg",
                                [&](benchmark::State& state) { ShowBackgroundFullHdJpeg(state, program); })

@@ -49,6 +49,48 @@ TEST(MeterDrawing, ASteadyMeterShowsNothingNewUntilCovered) {
   EXPECT_EQ(Rgb(display, 80, 145), 0xFF0000u);
 }
 
+TEST(MeterDrawing, AMovingLevelShowsOnlyTheSegmentsItChanged) {
+  // Blended, the centre column grows from level 100 to 120 (segments 9 and
+  // 10 light up) both up and down from its middle; the unchanged segments
+  // between the two halves are not shown again.
+  MeterSettings s;
+  s.Blend = true;
+  Bitmap32 frame(kFrameWidth, kFrameHeight);
+  Bitmap32 display(kFrameWidth, kFrameHeight);
+  MeterDrawing drawing;
+  drawing.Draw({300, 300, 300}, s, frame, display, kFrameWidth, kFrameHeight);
+  const std::vector<Rect> shown = drawing.Draw({300, 300, 360}, s, frame, display, kFrameWidth, kFrameHeight);
+  EXPECT_EQ(shown, (std::vector<Rect>{{80, 20, 116, 42}, {80, 260, 116, 282}}));
+  EXPECT_EQ(Rgb(display, 90, 25), Rgb(frame, 90, 25));
+  EXPECT_NE(Rgb(display, 90, 25), 0x111111u) << "segment 10 is lit";
+}
+
+TEST(MeterDrawing, BlockByBlockTheDisplayEqualsTheWholeFrameShownAfresh) {
+  // Only the changed areas are copied, scaled through the filter; the
+  // display must still hold exactly what copying the whole frame gives.
+  struct Case {
+    int32_t meterSize, percent;
+    bool blend;
+  } const cases[] = {{100, 100, true}, {50, 100, false}, {137, 75, true}, {200, 250, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "meter " << c.meterSize << " window " << c.percent);
+    MeterSettings s;
+    s.MeterSize = c.meterSize;
+    s.WindowSizePercent = c.percent;
+    s.Blend = c.blend;
+    Bitmap32 frame(kFrameWidth, kFrameHeight);
+    Bitmap32 display(700, 900);
+    MeterDrawing drawing;
+    const DisplayLevels steps[] = {{0, 0, 0}, {300, 200, 450}, {300, 200, 450}, {510, 30, 120}, {90, 480, 300}};
+    for (const DisplayLevels& levels : steps) {
+      drawing.Draw(levels, s, frame, display, 700, 900);
+      Bitmap32 whole(700, 900);
+      MeterDrawing().ShowFrame(s, frame, whole, 700, 900);
+      ASSERT_TRUE(display.Pixels() == whole.Pixels()) << levels.left << " " << levels.right << " " << levels.mean;
+    }
+  }
+}
+
 TEST(MeterDrawing, AScaledMeterSitsAtItsPlaceWithinTheDisplay) {
   MeterSettings s;
   s.MeterSize = 50;

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
 
 #include "core/display/picture_geometry.h"
 #include "core/display/placement.h"
@@ -83,6 +88,40 @@ TEST_F(Form1WindowTest, ABlockDrawnReachesTheScreen) {
         EXPECT_EQ(Shown(x, y), model.Image1.Bitmap.Pixel(x, y) & 0xFFFFFFu);
       }
   EXPECT_TRUE(changed) << std::hex << before;
+}
+
+TEST_F(Form1WindowTest, BlocksInTheEventLoopReachTheWindowsBackingStoreBeforeItWaits) {
+  // The toolkit refills an uncovered window from its backing store, so every
+  // block must be there as soon as the loop goes idle, whether the window
+  // puts it there itself or has it repainted.
+  model.FormCreate({});
+  window.show();
+  QElapsedTimer waited;
+  waited.start();
+  while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(window.windowHandle()->isExposed());
+  QCoreApplication::processEvents();
+  const voxa::Bitmap32& display = model.Image1.Bitmap;
+  for (const voxa::DisplayLevels& levels : {voxa::DisplayLevels{300, 200, 450}, {90, 480, 120}}) {
+    SCOPED_TRACE(levels.left);
+    QEventLoop loop;
+    QTimer::singleShot(0, &window, [&] { model.DrawLevels(levels); });
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    QPaintDevice* device = window.backingStore()->paintDevice();
+    ASSERT_EQ(device->devType(), QInternal::Image);
+    const QImage& stored = *static_cast<QImage*>(device);
+    const QPoint at = window.Picture()->mapTo(&window, QPoint(0, 0));
+    // What the window shows of the picture: its client area may be narrower.
+    const QRect shown = QRect(at, window.Picture()->size()) & stored.rect() & QRect(at, QSize(display.Width(), display.Height()));
+    ASSERT_FALSE(shown.isEmpty());
+    int differing = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+      for (int x = shown.left(); x <= shown.right(); ++x)
+        differing += (stored.pixel(x, y) & 0xFFFFFFu) != (display.Pixel(x - at.x(), y - at.y()) & 0xFFFFFFu);
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 TEST_F(Form1WindowTest, OnlyABorderlessWindowCutsTheKeyColourOut) {

@@ -99,7 +99,13 @@ void Capture::BlockDone(WaveDevice, WaveBlock* block) {
   // device capture runs on now.
   if (input_.TakeBack(device_, *block) != WaveResult::Ok) EndWith(u"In-UnPrepare error", kLevelCaption);
 
-  divisor_ = DivisorForCalibration(steps_.ReadCalibration());
+  // The box changes seldom: the power behind the divisor is taken again
+  // only when the calibration does.
+  const double calibration = steps_.ReadCalibration();
+  if (calibration != calibration_) {
+    calibration_ = calibration;
+    divisor_ = DivisorForCalibration(calibration);
+  }
   const ChannelPeaks peaks = FindPeaks(block->data.data());
 
   // Released: the same memory goes back zeroed, so a block that a stop

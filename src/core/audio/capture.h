@@ -3,6 +3,7 @@
 // returned block into the meter's next picture, with the program's messages
 // for every way the wave input can fail.
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ class Capture : public WaveReceiver {
   WaveDevice device_ = 0;
   DisplayLevels levels_{0, 0, 0};
   double divisor_ = 10.0;
+  // The calibration the divisor was made from; none yet.
+  double calibration_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 }  // namespace voxa

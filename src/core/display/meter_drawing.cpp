@@ -17,20 +17,28 @@ constexpr uint32_t kDark = 0x111111;
 // the byte at 0xFF keeps the pixels valid for the front ends' images.
 constexpr uint32_t kOpaque = 0xFF000000u;
 
+// The changed part of a column: above its base row, and from it down.
+using ColumnChange = Rect[2];
+
 Rect Intersection(const Rect& a, const Rect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
           std::min(a.bottom, b.bottom)};
 }
 
 // Fills a segment; with `changed`, only when it does not hold the colour
-// yet, and then notes the segment.
-void Fill(Bitmap32& frame, int x1, int y1, int x2, int y2, uint32_t colour, std::vector<Rect>* changed) {
+// yet, and then widens the rectangle of its half of the column (above the
+// base row, or from it down) to take the segment in.
+void Fill(Bitmap32& frame, int x1, int y1, int x2, int y2, uint32_t colour, ColumnChange* changed) {
   colour |= kOpaque;
   const Rect area = Intersection({x1, y1, x2, y2}, {0, 0, frame.Width(), frame.Height()});
   if (area.Empty() || frame.Empty()) return;
   if (changed && frame.Pixel(area.left, area.top) == colour) return;
   frame.FillRect(x1, y1, x2, y2, colour);
-  if (changed) changed->push_back(area);
+  if (!changed) return;
+  Rect& half = (*changed)[y1 < kBaseRow ? 0 : 1];
+  half = half.Empty() ? area
+                      : Rect{std::min(half.left, area.left), std::min(half.top, area.top),
+                             std::max(half.right, area.right), std::max(half.bottom, area.bottom)};
 }
 
 int Red(uint32_t c) { return int((c >> 16) & 0xFF); }
@@ -42,25 +50,19 @@ uint32_t Rgb(int r, int g, int b) {
          uint32_t(std::clamp(b, 0, 255));
 }
 
-// The source pixels and weights (summing to 1 << 14) that make one
-// destination pixel along one axis of a linear-filter resampling.
-struct Taps {
-  std::vector<int> index;
-  std::vector<int> weight;
-  std::vector<int> start;  // per destination pixel, into index/weight; one extra at the end
-};
-
 constexpr int kWeightBits = 14;
 
 // Destination pixels [from, to) of a destination `dstLength` long that
-// begins at `dstStart`, resampled from a source `srcLength` long. Shrinking
-// widens the triangle so that every source pixel counts.
-Taps AxisTaps(int srcLength, int64_t dstLength, int64_t dstStart, int from, int to) {
-  Taps taps;
+// begins at `dstStart`, resampled from a source `srcLength` long, into
+// `taps`. Shrinking widens the triangle so that every source pixel counts.
+void AxisTaps(int srcLength, int64_t dstLength, int64_t dstStart, int from, int to, StretchTaps& taps,
+              std::vector<double>& raw) {
+  taps.index.clear();
+  taps.weight.clear();
+  taps.start.clear();
   const double scale = double(dstLength) / double(srcLength);
   const double stretch = scale < 1 ? scale : 1.0;  // triangle slope per source pixel
   const double radius = 1.0 / stretch;
-  std::vector<double> raw;
   for (int d = from; d < to; ++d) {
     taps.start.push_back(int(taps.index.size()));
     const double centre = (double(d - dstStart) + 0.5) / scale - 0.5;
@@ -92,22 +94,29 @@ Taps AxisTaps(int srcLength, int64_t dstLength, int64_t dstStart, int from, int 
     taps.weight[begin + largest] += (1 << kWeightBits) - sum;
   }
   taps.start.push_back(int(taps.index.size()));
-  return taps;
 }
 
 // Copies `frame` stretched onto the w x h rectangle at (x, y) of `target`,
 // drawing only the part of it inside `clip`. The rectangle may reach far
-// outside int range; the work is bounded by the clip.
+// outside int range; the work is bounded by the clip. `scratch` keeps its
+// memory from one call to the next, so a block allocates nothing here once
+// the largest area has been drawn.
 void StretchFrame(const Bitmap32& frame, Bitmap32& target, int64_t x, int64_t y, int64_t w, int64_t h,
-                  const Rect& clip) {
-  const Taps columns = AxisTaps(kFrameWidth, w, x, clip.left, clip.right);
-  const Taps rows = AxisTaps(kFrameHeight, h, y, clip.top, clip.bottom);
+                  const Rect& clip, StretchScratch& scratch) {
+  StretchTaps& columns = scratch.columns;
+  StretchTaps& rows = scratch.rows;
+  AxisTaps(kFrameWidth, w, x, clip.left, clip.right, columns, scratch.raw);
+  AxisTaps(kFrameHeight, h, y, clip.top, clip.bottom, rows, scratch.raw);
   const int width = clip.Width();
-  // Horizontal pass over every source row, kept with 8 bits of fraction.
-  std::vector<int32_t> across(size_t(kFrameHeight) * width * 3);
-  for (int sy = 0; sy < kFrameHeight; ++sy) {
+  // Only the source rows that the clip's rows reach are resampled across.
+  const auto [firstRow, lastRow] = std::minmax_element(rows.index.begin(), rows.index.end());
+  const int rowFrom = *firstRow, rowTo = *lastRow + 1;
+  // Horizontal pass over those source rows, kept with 8 bits of fraction.
+  std::vector<int32_t>& across = scratch.across;
+  across.resize(size_t(rowTo - rowFrom) * width * 3);
+  for (int sy = rowFrom; sy < rowTo; ++sy) {
     const uint32_t* src = frame.Row(sy);
-    int32_t* out = &across[size_t(sy) * width * 3];
+    int32_t* out = &across[size_t(sy - rowFrom) * width * 3];
     for (int dx = 0; dx < width; ++dx) {
       int32_t r = 0, g = 0, b = 0;
       for (int k = columns.start[dx]; k < columns.start[dx + 1]; ++k) {
@@ -126,13 +135,14 @@ void StretchFrame(const Bitmap32& frame, Bitmap32& target, int64_t x, int64_t y,
   // 1 << 14 that sum to 1 << 14 stay below 2^30.
   constexpr int kShift = kWeightBits + 8;
   constexpr int32_t kHalf = int32_t(1) << (kShift - 1);
-  std::vector<int32_t> sum(size_t(width) * 3);
+  std::vector<int32_t>& sum = scratch.sum;
+  sum.resize(size_t(width) * 3);
   for (int dy = 0; dy < clip.Height(); ++dy) {
     std::fill(sum.begin(), sum.end(), kHalf);
     int32_t* __restrict acc = sum.data();
     const size_t count = sum.size();
     for (int k = rows.start[dy]; k < rows.start[dy + 1]; ++k) {
-      const int32_t* __restrict in = &across[size_t(rows.index[k]) * width * 3];
+      const int32_t* __restrict in = &across[size_t(rows.index[k] - rowFrom) * width * 3];
       const int32_t w = rows.weight[k];
       for (size_t i = 0; i < count; ++i) acc[i] += in[i] * w;
     }
@@ -148,7 +158,7 @@ void StretchFrame(const Bitmap32& frame, Bitmap32& target, int64_t x, int64_t y,
 // Draws one column; with `changed`, segments that already show their colour
 // are left alone and the others noted.
 void DrawColumnSegments(Bitmap32& frame, const MeterSettings& settings, int32_t level, int32_t x,
-                        std::vector<Rect>* changed) {
+                        ColumnChange* changed) {
   const uint32_t base = settings.BaseColor;
   const uint32_t top = settings.TopColor;
   const bool on = level >= 5;
@@ -221,7 +231,7 @@ void MeterDrawing::ShowFrameArea(const Rect& area, const MeterSettings& settings
       for (int i = 0; i < clip.Width(); ++i) dst[i] = src[i] | kOpaque;
     }
   } else {
-    StretchFrame(frame, target, x, y, w, h, clip);
+    StretchFrame(frame, target, x, y, w, h, clip, scratch_);
   }
   displayChanged_.push_back(clip);
 }
@@ -244,11 +254,23 @@ const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const M
   if (frameStyle_ && *frameStyle_ != style) frame.FillRect(0, 0, frame.Width(), frame.Height(), kOpaque);
   frameStyle_ = style;
   const bool frameIntact = frame.Generation() == frameDrawn_;
-  frameChanged_.clear();
-  std::vector<Rect>* changed = frameIntact ? &frameChanged_ : nullptr;
-  DrawColumnSegments(frame, settings, levels.mean / 3, kHalf - 20, changed);
-  DrawColumnSegments(frame, settings, levels.left / 3 - 20, kHalf - 84, changed);
-  DrawColumnSegments(frame, settings, levels.right / 3 - 20, kHalf + 44, changed);
+  // A column's changed segments lie next to each other, between its old
+  // level and its new one, in each half of the column (a blended column
+  // grows both up and down from its middle): each half shows as the one
+  // rectangle around them, one copy instead of one per segment. The columns
+  // and halves stay apart, as one rectangle around them all would send the
+  // unchanged pixels between them to the screen too.
+  ColumnChange changedColumns[3];
+  const int32_t columnLevels[3] = {levels.mean / 3, levels.left / 3 - 20, levels.right / 3 - 20};
+  constexpr int32_t kColumnX[3] = {kHalf - 20, kHalf - 84, kHalf + 44};
+  for (int c = 0; c < 3; ++c) {
+    // A column's segments follow from its level alone (the style is the
+    // same while the frame is intact): an unchanged level in an intact
+    // frame leaves every segment as it is, as with a steady tone.
+    if (frameIntact && drawnLevels_ && (*drawnLevels_)[c] == columnLevels[c]) continue;
+    DrawColumnSegments(frame, settings, columnLevels[c], kColumnX[c], frameIntact ? &changedColumns[c] : nullptr);
+  }
+  drawnLevels_ = {columnLevels[0], columnLevels[1], columnLevels[2]};
   frameDrawn_ = frame.Generation();
   // Where and over what the last frame was shown: while all of it holds
   // and nobody has written to the display since, only what the drawing
@@ -262,10 +284,10 @@ const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const M
   if (!frameIntact || !(shown_ && *shown_ == current()))
     ShowFrameArea({0, 0, kFrameWidth, kFrameHeight}, settings, frame, display, displayWidth, displayHeight);
   else
-    for (const Rect& segment : frameChanged_)
-      ShowFrameArea(segment, settings, frame, display, displayWidth, displayHeight);
+    for (const ColumnChange& column : changedColumns)
+      for (const Rect& half : column)
+        if (!half.Empty()) ShowFrameArea(half, settings, frame, display, displayWidth, displayHeight);
   shown_ = current();
-  frameChanged_.clear();
   return displayChanged_;
 }
 

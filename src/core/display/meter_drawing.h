@@ -1,9 +1,11 @@
 #pragma once
 // The voice box: three columns of segments drawn into the 200 x 290 frame,
 // then copied, scaled, onto the display bitmap at the meter's place. Every
-// block redraws only the segments whose colour changed and shows only what
-// that changed on the display, unless something else drew over either.
+// block redraws only the segments whose colour changed and shows only the
+// rectangles around them (one per half column) on the display, unless
+// something else drew over either.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -17,6 +19,21 @@ namespace voxa {
 
 // Draws one column of the voice box for `level` at column `x` of `frame`.
 void DrawColumn(Bitmap32& frame, const MeterSettings& settings, int32_t level, int32_t x);
+
+// The source pixels and weights (summing to 1 << 14) that make each
+// destination pixel along one axis of a linear-filter resampling.
+struct StretchTaps {
+  std::vector<int> index;
+  std::vector<int> weight;
+  std::vector<int> start;  // per destination pixel, into index/weight; one extra at the end
+};
+
+// The working memory of a scaled copy, kept between blocks.
+struct StretchScratch {
+  StretchTaps columns, rows;
+  std::vector<double> raw;
+  std::vector<int32_t> across, sum;
+};
 
 class MeterDrawing {
  public:
@@ -51,9 +68,11 @@ class MeterDrawing {
   // that, nobody else has written to the frame, every segment is still one
   // flat colour, and a segment that already holds its colour needs no fill.
   uint64_t frameDrawn_ = ~uint64_t(0);
-  // The frame's segments that the drawing since the last show changed;
-  // cleared, never freed, so a block allocates nothing here.
-  std::vector<Rect> frameChanged_;
+  StretchScratch scratch_;
+  // The columns' levels as last drawn into the frame (centre, left, right).
+  std::optional<std::array<int32_t, 3>> drawnLevels_;
+  // The display areas that changed; cleared, never freed, so a block
+  // allocates nothing here.
   std::vector<Rect> displayChanged_;
   std::optional<ShownMeter> shown_;
   std::optional<FrameStyle> frameStyle_;

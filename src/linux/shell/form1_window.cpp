@@ -1,12 +1,16 @@
 #include "shell/form1_window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <cstdio>
+#include <utility>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 #include <QPainter>
 #include <QWindow>
 
@@ -71,6 +75,10 @@ Form1Window::Form1Window(voxa::TForm1& model)
   move(788, 196);
   resize(302, 379);
   Image1->setGeometry(0, 0, 107, 245);
+  // What a pass of the event loop put into the backing store goes to the
+  // screen together, just before the loop waits again (see FlushShown).
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Form1Window::FlushShown);
 }
 
 void Form1Window::SetBorderless(bool borderless) {
@@ -97,13 +105,81 @@ void Form1Window::SetSeeThrough(bool on) {
 }
 
 void Form1Window::ShowArea(const voxa::Rect& area) {
-  // The pixels go to the screen through the toolkit's repaint, never straight
-  // onto the window: the toolkit refills an uncovered part of the window from
-  // its own copy without painting, so pixels it never saw would come back as
-  // an old frame after any other window passed over the meter.
   const QRect changed(area.left, area.top, area.Width(), area.Height());
-  Image1->update(changed);
-  keyMask_.Update(*this, ImageOf(model_.Image1.Bitmap), changed);
+  if (!painting_ && Image1->isVisible() && windowHandle() && windowHandle()->isExposed()) {
+    // Inside the event loop the areas of one block wait for the loop's next
+    // wait and go to the screen together (see FlushShown); called from
+    // outside any loop, they go at once.
+    if (pendingCount_ == kMaxPending) FlushShown();
+    pending_[pendingCount_++] = changed;
+    if (QThread::currentThread()->loopLevel() == 0) FlushShown();
+  } else {
+    Image1->update(changed);
+  }
+  // The mask's bits are looked at only while see-through is on.
+  if (keyMask_.On()) keyMask_.Update(*this, ImageOf(model_.Image1.Bitmap), changed);
+}
+
+void Form1Window::FlushShown() {
+  // The changed pixels go into the toolkit's own copy of the window, the
+  // backing store, and from there to the screen: the toolkit refills an
+  // uncovered part of the window from that copy without painting, so pixels
+  // that bypassed it would come back as an old frame after any other window
+  // passed over the meter. Writing them there directly spares every block a
+  // posted update, a paint event and a painter; one flush for the whole
+  // block lets the store send only those pixels, in one go, so the thread
+  // never waits for the X server to take in one area before the next.
+  // Whatever this cannot do exactly (a window no longer on the screen, a
+  // store that still has its old size, a scaled screen, an unusual pixel
+  // format) goes the toolkit's way: a repaint from the display bitmap.
+  const int count = std::exchange(pendingCount_, 0);
+  if (count == 0) return;
+  const auto repaint = [&] {
+    for (int i = 0; i < count; ++i) Image1->update(pending_[i]);
+  };
+  QWindow* handle = windowHandle();
+  QBackingStore* store = backingStore();
+  if (!handle || !store || !handle->isExposed() || !store->handle() || devicePixelRatio() != 1) return repaint();
+  const voxa::Bitmap32& bitmap = model_.Image1.Bitmap;
+  const QRect inBitmap = QRect(0, 0, bitmap.Width(), bitmap.Height()) & Image1->rect();
+  const QPoint offset = Image1->mapTo(this, QPoint(0, 0));
+  const QRect inStore(QPoint(0, 0), store->size());
+  QRect targets[kMaxPending];
+  int shown = 0;
+  QRegion region;
+  for (int i = 0; i < count; ++i) {
+    const QRect target = (pending_[i] & inBitmap).translated(offset);
+    if (target.isEmpty()) continue;
+    if (!inStore.contains(target)) return repaint();
+    targets[shown++] = target;
+    region += target;
+  }
+  if (shown == 0) return;
+  store->beginPaint(region);
+  QPaintDevice* device = store->paintDevice();
+  auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+  const bool plain = image && image->depth() == 32 && image->devicePixelRatio() == 1 &&
+                     QRect(QPoint(0, 0), image->size()).contains(region.boundingRect()) &&
+                     (image->format() == QImage::Format_RGB32 ||
+                      image->format() == QImage::Format_ARGB32_Premultiplied ||
+                      image->format() == QImage::Format_ARGB32);
+  if (plain) {
+    uchar* bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    for (int i = 0; i < shown; ++i) {
+      const QRect& target = targets[i];
+      const QPoint source = target.topLeft() - offset;
+      // The display draws every pixel opaque, whatever its alpha byte says.
+      for (int y = 0; y < target.height(); ++y) {
+        const uint32_t* from = bitmap.Row(source.y() + y) + source.x();
+        auto* to = reinterpret_cast<uint32_t*>(bits + (target.top() + y) * stride) + target.left();
+        for (int x = 0; x < target.width(); ++x) to[x] = from[x] | 0xFF000000u;
+      }
+    }
+  }
+  store->endPaint();
+  if (!plain) return repaint();
+  store->flush(region, handle);
 }
 
 void Form1Window::NoteFrameShown() {
@@ -150,7 +226,10 @@ void Form1Window::paintEvent(QPaintEvent*) {
   // The picture control covers the client area and paints itself; the form
   // paints only where a drag has made the window larger than the picture,
   // and that redraws the picture as the meter's own window always has.
+  // Meanwhile the toolkit is painting into the backing store itself.
+  painting_ = true;
   model_.FormPaint();
+  painting_ = false;
 }
 
 void Form1Window::resizeEvent(QResizeEvent* event) {

@@ -73,6 +73,15 @@ class Form1Window : public QWidget, public voxa::Form1View, public MainWindow {
 
  private:
   KeyColourMask keyMask_;
+  // Puts the changed areas that wait in pending_ into the backing store and
+  // sends them to the screen, or has the toolkit repaint them.
+  void FlushShown();
+  // Changed areas of the display bitmap (bitmap coordinates) not shown yet.
+  static constexpr int kMaxPending = 8;
+  QRect pending_[kMaxPending];
+  int pendingCount_ = 0;
+  // Inside the window's paint event, where the toolkit paints the store.
+  bool painting_ = false;
   // FormActivate runs once, at the first focus after the window is shown.
   bool activated_ = false;
   // The first meter frame has been reported (see NoteFrameShown).
