@@ -734,9 +734,10 @@ struct PulseWaveIn::Impl {
     Impl* self = s->owner;
     const WaveDevice handle = s->handle;
     bool completed = false;
+    // Peeking until nothing is left, without asking for the readable size
+    // first: every call into the client checks for a fork with a system call,
+    // and a block arrives in about eight chunks.
     for (;;) {
-      const size_t readable = pa_stream_readable_size(stream);
-      if (readable == 0 || readable == static_cast<size_t>(-1)) break;
       const void* bytes = nullptr;
       size_t length = 0;
       if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0) break;
