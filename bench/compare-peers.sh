@@ -8,10 +8,10 @@
 # the test desktop's own quiet recorder, which every row includes.
 #
 #   bench/compare-peers.sh            20 s of metering per program
-#   DURATION=60 bench/compare-peers.sh
+#   DURATION=30 bench/compare-peers.sh   (keep it under about 40 s: see below)
 #
-# It starts its own private desktop and PulseAudio daemon, plays a steady tone
-# into the null sink and meters the sink's monitor. pavumeter and cava are
+# For every row it starts a fresh private desktop and PulseAudio daemon, plays
+# the signal into the null sink and meters the sink's monitor. pavumeter and cava are
 # installed here only (Debian packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,9 +37,7 @@ cleanup() {
 trap cleanup EXIT
 # Desktop sound servers hand clients their audio through memfd shared memory;
 # the test desktop turns that off only to keep its logs quiet, and without it
-# every client re-maps shared memory for each chunk of sound. A fresh desktop
-# and server for each signal: this daemon, with memfd, has been seen to end
-# between a long run's signals.
+# every client re-maps shared memory for each chunk of sound.
 start_desktop() {
   scripts/lib/test-env.sh stop "$work/env"
   eval "$(TEST_ENV_MEMFD=yes scripts/lib/test-env.sh start "$work/env")"
@@ -104,15 +102,15 @@ ratio() {
 play() {
   local synth
   case "$1" in
-    tone) synth=(synth "$((duration * 5 + 60))" sine 440 vol 0.5) ;;
-    voice) synth=(synth "$((duration * 5 + 60))" pinknoise vol 0.5 tremolo 3 90) ;;
+    tone) synth=(synth "$((duration + 60))" sine 440 vol 0.5) ;;
+    voice) synth=(synth "$((duration + 60))" pinknoise vol 0.5 tremolo 3 90) ;;
   esac
   sox -n -r 44100 -c 2 -b 16 -e signed -t raw - "${synth[@]}" 2>/dev/null |
     pacat --latency=5808 -d voxa_sink --raw --format=s16le --rate=44100 --channels=2 &
   player=$!
 }
 
-run_all() {
+run_meter() {
   # Corvane Voice Meter at 100 %, metering the monitor (device 0, the default source).
   start=$(now_ms)
   XDG_CONFIG_HOME="$work/config" VOXA_REPORT_FIRST_FRAME=1 build/voxa 2>"$work/voxa.err" &
@@ -120,7 +118,9 @@ run_all() {
   for _ in $(seq 200); do grep -q 'first frame' "$work/voxa.err" 2>/dev/null && break; sleep 0.02; done
   first=$(sed -n 's/.*first frame at \([0-9]*\).*/\1/p' "$work/voxa.err" | head -1)
   measure "Corvane Voice Meter" "$pid" "$start" "$first"
+}
 
+run_pavumeter() {
   # pavumeter on the same source; its first frame is taken as its window appearing.
   start=$(now_ms)
   pavumeter --record >/dev/null 2>&1 &
@@ -128,7 +128,9 @@ run_all() {
   xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || true
   first=$(now_ms)
   measure "pavumeter --record" "$pid" "$start" "$first"
+}
 
+run_cava() {
   # cava reading the same source, drawing raw frames into a pipe; its first frame
   # is its first byte of output.
   cat > "$work/cava.conf" <<CONF
@@ -152,17 +154,22 @@ CONF
 
 : > "$work/results.txt"
 for signal in tone voice; do
-  start_desktop
-  play "$signal"
   printf '\nSignal: %s (load average %s)\n%-22s %8s  %8s  %8s  %11s  %9s\n' "$signal" \
     "$(cut -d' ' -f1-3 /proc/loadavg)" "program" "CPU" "wake-ups" "server" "peak memory" "first frame" |
     tee -a "$work/results.txt"
-  sleep 2
-  idle_server
-  run_all
+  # Every row on a sound server of its own, started moments before: this
+  # daemon's null sink has been seen to stop ticking altogether about a
+  # minute after it started (a server then does no work at all, and a meter
+  # gets no sound), which made the later rows of a long run meaningless.
+  for row in idle_server run_meter run_pavumeter run_cava; do
+    start_desktop
+    play "$signal"
+    sleep 2
+    "$row"
+    # The player's pacat; its sox ends on the broken pipe.
+    kill "$player" 2>/dev/null || true
+    wait "$player" 2>/dev/null || true
+  done
   ratio
-  # The player's pacat; its sox ends on the broken pipe.
-  kill "$player" 2>/dev/null || true
-  wait "$player" 2>/dev/null || true
 done
 echo "Results in $work/results.txt"
