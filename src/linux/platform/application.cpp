@@ -2,11 +2,7 @@
 
 #include "platform/core_bridge.h"
 
-namespace {
-bool setShmOff = false;
-}  // namespace
-
-int& TApplication::Prepared(int& argc) {
+StartEnvironment::StartEnvironment() {
   // The sound client runs as a source of the GLib main context that Qt's
   // event loop dispatches; Qt's other event loop would never run it.
   qunsetenv("QT_NO_GLIB");
@@ -17,15 +13,16 @@ int& TApplication::Prepared(int& argc) {
   // less than that.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
     qputenv("QT_XCB_NO_MITSHM", "1");
-    setShmOff = true;
+    setShmOff_ = true;
   }
-  return argc;
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(Prepared(argc), argv) {
+void StartEnvironment::Restore() {
   // Read by now; the programs the meter opens use shared memory as usual.
-  if (setShmOff) qunsetenv("QT_XCB_NO_MITSHM");
+  if (setShmOff_) qunsetenv("QT_XCB_NO_MITSHM");
 }
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) { Restore(); }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {

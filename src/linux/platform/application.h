@@ -2,17 +2,26 @@
 #include <QApplication>
 #include <functional>
 
+// What Qt reads from the environment while the application starts, settled
+// before it starts (a base class is built before the application object) and
+// put back for the programs the meter opens once it has started.
+class StartEnvironment {
+ protected:
+  StartEnvironment();
+  void Restore();
+
+ private:
+  bool setShmOff_ = false;
+};
+
 // The application object: an error that escapes an event handler is shown as
 // the error report that main hands it, and the program goes on.
-class TApplication : public QApplication {
+class TApplication : private StartEnvironment, public QApplication {
  public:
   TApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
   void SetErrorReport(std::function<void(const QString&)> report) { report_ = std::move(report); }
 
  private:
-  // Settles what Qt reads while the application starts; returns `argc`.
-  static int& Prepared(int& argc);
-
   std::function<void(const QString&)> report_;
 };
