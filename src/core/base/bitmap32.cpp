@@ -49,10 +49,12 @@ void Bitmap32::FillRect(int x1, int y1, int x2, int y2, uint32_t colour) {
   x2 = std::min(x2, width_);
   y2 = std::min(y2, height_);
   if (x1 >= x2 || y1 >= y2) return;
-  for (int y = y1; y < y2; ++y) {
-    uint32_t* row = Row(y);
-    std::fill(row + x1, row + x2, colour);
-  }
+  // One change for the whole rectangle, and plain row pointers: the rows
+  // fill as straight runs of stores.
+  Touch();
+  const size_t width = size_t(width_), count = size_t(x2 - x1);
+  uint32_t* row = pixels_.data() + size_t(y1) * width + size_t(x1);
+  for (int y = y1; y < y2; ++y, row += width) std::fill_n(row, count, colour);
 }
 
 }  // namespace voxa

@@ -716,7 +716,30 @@ struct PulseWaveIn::Impl {
   static gboolean PumpDispatch(GSource* source, GSourceFunc, gpointer) {
     Impl* self = reinterpret_cast<Pump*>(source)->owner;
     if (self->waiting) {
-      while (g_main_context_iteration(self->context_, FALSE)) {
+      // One look at the socket; what that sets going in the client (its
+      // deferred sends, the buffers it gives back) is ready without another
+      // look and runs without a poll. Data that came in after the look waits
+      // for the next block's look, or, if the block is not complete yet,
+      // for the socket watch the pump falls back to.
+      if (!g_main_context_iteration(self->context_, FALSE)) return G_SOURCE_CONTINUE;
+      GMainContext* inner = self->context_;
+      for (;;) {
+        gint priority = 0;
+        gint timeout = 0;
+        if (!g_main_context_prepare(inner, &priority)) {
+          // GLib wants its check after every prepare; with nothing ready and
+          // nothing polled it finds nothing to run.
+          const int count = std::min(
+              g_main_context_query(inner, priority, &timeout, self->queried.data(), kMaxPolls), kMaxPolls);
+          for (int i = 0; i < count; ++i) self->queried[i].revents = 0;
+          g_main_context_check(inner, priority, self->queried.data(), count);
+          break;
+        }
+        const int count =
+            std::min(g_main_context_query(inner, priority, &timeout, self->queried.data(), kMaxPolls), kMaxPolls);
+        for (int i = 0; i < count; ++i) self->queried[i].revents = 0;
+        if (!g_main_context_check(inner, priority, self->queried.data(), count)) break;
+        g_main_context_dispatch(inner);
       }
     } else {
       g_main_context_dispatch(self->context_);
