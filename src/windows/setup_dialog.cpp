@@ -430,11 +430,7 @@ bool SetupDialog::Message(unsigned message, uintptr_t wParam, intptr_t lParam, i
 
 intptr_t __stdcall SetupDialog::DialogProc(HWND hwnd, unsigned message, uintptr_t wParam,
                                            intptr_t lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<SetupDialog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = WindowOwner<SetupDialog>(hwnd, message, lParam);
   intptr_t result = 0;
   if (self && self->Message(message, wParam, lParam, result)) return result;
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -444,11 +440,7 @@ intptr_t __stdcall SetupDialog::DialogProc(HWND hwnd, unsigned message, uintptr_
 // its controls report goes on to the dialog.
 intptr_t __stdcall SetupDialog::PanelProc(HWND hwnd, unsigned message, uintptr_t wParam,
                                           intptr_t lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<SetupDialog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = WindowOwner<SetupDialog>(hwnd, message, lParam);
   // Panels keep the font the table gives them, as every control does.
   if (message == WM_SETFONT) {
     SetPropW(hwnd, L"VoxaFont", reinterpret_cast<HANDLE>(wParam));

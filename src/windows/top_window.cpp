@@ -45,11 +45,7 @@ void TopWindow::Show() {
 
 intptr_t __stdcall TopWindow::Procedure(HWND hwnd, unsigned message, uintptr_t wParam,
                                         intptr_t lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<TopWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = WindowOwner<TopWindow>(hwnd, message, lParam);
   if (self) {
     intptr_t result = 0;
     if (self->handler_ && self->handler_(message, wParam, lParam, result)) return result;
