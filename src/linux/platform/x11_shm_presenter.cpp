@@ -30,36 +30,47 @@ X11ShmPresenter::~X11ShmPresenter() {
 bool X11ShmPresenter::Show(uint32_t window, const voxa::Bitmap32& bitmap, QPoint offset,
                            std::span<const QRect> areas) {
   if (!usable_ || window == 0 || bitmap.Empty()) return false;
-  const int width = bitmap.Width(), height = bitmap.Height();
-  // The request's sizes and places are 16 bits wide.
-  if (width > 32767 || height > 32767) return false;
+  const QRect inBitmap(0, 0, bitmap.Width(), bitmap.Height());
+  QRect bounds;
+  for (const QRect& area : areas) bounds |= area & inBitmap;
+  if (bounds.isEmpty()) return true;
   if (!WindowFits(window)) return false;
-  if (!SegmentFits(size_t(width) * size_t(height) * 4)) return false;
-  if (width != width_) {
-    // The rows move: a put the server has not read yet would find other
-    // pixels at its place.
-    if (width_ != 0) WaitForServer();
-    width_ = width;
+  if (!box_.contains(bounds)) {
+    // The segment holds the part of the bitmap that blocks change, the
+    // meter's place, and grows to take in more; a whole new picture is
+    // rare and goes the toolkit's way rather than to shared memory.
+    const QRect box = box_ | bounds;
+    const size_t bytes = size_t(box.width()) * size_t(box.height()) * 4;
+    // The request's sizes are 16 bits wide.
+    if (bytes > kMaxBytes || box.width() > 32767 || box.height() > 32767) return false;
+    if (bytes > size_) {
+      if (!NewSegment(bytes)) return false;
+    } else {
+      // The rows move: a put the server has not read yet would find other
+      // pixels at its place.
+      WaitForServer();
+    }
+    box_ = box;
   }
-  const QRect inBitmap(0, 0, width, height);
-  bool shown = false;
+  const size_t rowPixels = size_t(box_.width());
   for (const QRect& requested : areas) {
     const QRect area = requested & inBitmap;
     if (area.isEmpty()) continue;
     // Every put reads its area after the area was written, so whatever the
     // server reads late, the last put of each place shows its newest pixels.
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-      const uint32_t* from = bitmap.Row(y) + area.left();
-      auto* to = reinterpret_cast<uint32_t*>(memory_) + size_t(y) * size_t(width) + size_t(area.left());
+    const QPoint inBox = area.topLeft() - box_.topLeft();
+    for (int y = 0; y < area.height(); ++y) {
+      const uint32_t* from = bitmap.Row(area.top() + y) + area.left();
+      uint32_t* to = reinterpret_cast<uint32_t*>(memory_) + size_t(inBox.y() + y) * rowPixels + size_t(inBox.x());
       // The display draws every pixel opaque, whatever its alpha byte says.
       for (int x = 0; x < area.width(); ++x) to[x] = from[x] | 0xFF000000u;
     }
-    xcb_shm_put_image(c_, window, gc_, uint16_t(width), uint16_t(height), int16_t(area.left()), int16_t(area.top()),
-                      uint16_t(area.width()), uint16_t(area.height()), int16_t(area.left() + offset.x()),
-                      int16_t(area.top() + offset.y()), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
-    shown = true;
+    xcb_shm_put_image(c_, window, gc_, uint16_t(box_.width()), uint16_t(box_.height()), int16_t(inBox.x()),
+                      int16_t(inBox.y()), uint16_t(area.width()), uint16_t(area.height()),
+                      int16_t(area.left() + offset.x()), int16_t(area.top() + offset.y()), depth_,
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
   }
-  if (shown) xcb_flush(c_);
+  xcb_flush(c_);
   return true;
 }
 
@@ -101,8 +112,7 @@ bool X11ShmPresenter::WindowFits(uint32_t window) {
   return windowFits_;
 }
 
-bool X11ShmPresenter::SegmentFits(size_t bytes) {
-  if (bytes <= size_) return true;
+bool X11ShmPresenter::NewSegment(size_t bytes) {
   ReleaseSegment();
   const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (id < 0) {
@@ -129,7 +139,6 @@ bool X11ShmPresenter::SegmentFits(size_t bytes) {
   segment_ = segment;
   memory_ = static_cast<uint8_t*>(memory);
   size_ = bytes;
-  width_ = 0;
   return true;
 }
 
@@ -141,7 +150,7 @@ void X11ShmPresenter::ReleaseSegment() {
   memory_ = nullptr;
   segment_ = 0;
   size_ = 0;
-  width_ = 0;
+  box_ = QRect();
 }
 
 void X11ShmPresenter::WaitForServer() {

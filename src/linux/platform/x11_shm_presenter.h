@@ -33,7 +33,7 @@ class X11ShmPresenter {
 
  private:
   bool WindowFits(uint32_t window);
-  bool SegmentFits(size_t bytes);
+  bool NewSegment(size_t bytes);
   void ReleaseSegment();
   void WaitForServer();
 
@@ -46,10 +46,11 @@ class X11ShmPresenter {
   uint8_t depth_ = 0;
   uint32_t gc_ = 0;
   uint8_t gcDepth_ = 0;
-  // The shared segment: a copy of the bitmap, row for row at the bitmap's
-  // width, so that each area lies where it lies in the bitmap.
+  // The shared segment: a copy of the part `box_` of the bitmap (bitmap
+  // coordinates), row for row, so that each area always lies at one place.
+  static constexpr size_t kMaxBytes = 512 * 1024;
   uint32_t segment_ = 0;
   uint8_t* memory_ = nullptr;
   size_t size_ = 0;
-  int width_ = 0;
+  QRect box_;
 };
