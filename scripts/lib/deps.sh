@@ -8,7 +8,7 @@
 set -euo pipefail
 
 build=(build-essential pkg-config cmake qt6-base-dev qt6-qpa-plugins libpulse-dev
-       libturbojpeg0-dev libjpeg62-turbo-dev libxcb1-dev libxcb-ewmh-dev libxcb-shape0-dev fonts-liberation
+       libturbojpeg0-dev libjpeg62-turbo-dev libxcb1-dev libxcb-ewmh-dev libxcb-shape0-dev libxcb-shm0-dev fonts-liberation
        libgtest-dev libgmock-dev libbenchmark-dev)
 run=(pulseaudio-utils)
 # CPack's dependency scan (dpkg-shlibdeps) needs file to find the binaries.

@@ -3,6 +3,7 @@
 // the window uncovered after another one passed over it, at several sizes.
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -107,6 +108,37 @@ class MeterWindowLive : public ::testing::Test {
     return SameColours(e2e::Screenshot().copy(QRect(*origin, client)), display.copy(QRect(QPoint(), client)));
   }
 
+  // Another window passes over the meter's and goes again.
+  void CoverAndUncover() {
+    QProcess cover;
+    cover.start("xmessage", {"-title", "Voxa Cover", "-geometry", "700x700+0+0", "cover"});
+    ASSERT_TRUE(PollUntil([&] {
+      QProcess p;
+      p.start("xdotool", {"search", "--onlyvisible", "--name", "^Voxa Cover$"});
+      p.waitForFinished(10000);
+      return !p.readAllStandardOutput().trimmed().isEmpty();
+    }));
+    QThread::msleep(300);
+    cover.kill();
+    cover.waitForFinished(10000);
+  }
+
+  // The pixels of the display that the toolkit's copy of the window holds
+  // differently, where it holds the picture.
+  int StoreDiffersFromTheDisplay() {
+    QPaintDevice* device = Form1()->backingStore()->paintDevice();
+    if (device->devType() != QInternal::Image) return -1;
+    const QImage& stored = *static_cast<QImage*>(device);
+    const voxa::Bitmap32& display = Model().Image1.Bitmap;
+    const QPoint at = Form1()->Picture()->mapTo(Form1(), QPoint(0, 0));
+    const QRect shown = QRect(at, QSize(display.Width(), display.Height())) & stored.rect();
+    int differing = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+      for (int x = shown.left(); x <= shown.right(); ++x)
+        differing += (stored.pixel(x, y) & 0xFFFFFFu) != (display.Pixel(x - at.x(), y - at.y()) & 0xFFFFFFu);
+    return differing;
+  }
+
   std::unique_ptr<DesktopProgram> program_;
 };
 
@@ -149,17 +181,7 @@ TEST_F(MeterWindowLive, UncoveredWindowShowsTheCurrentFrameAtEverySize) {
     for (int block = 0; block < 3; ++block) DrawMeter(300, 200, 450);
     ASSERT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay(); }));
 
-    QProcess cover;
-    cover.start("xmessage", {"-title", "Voxa Cover", "-geometry", "700x700+0+0", "cover"});
-    ASSERT_TRUE(PollUntil([&] {
-      QProcess p;
-      p.start("xdotool", {"search", "--onlyvisible", "--name", "^Voxa Cover$"});
-      p.waitForFinished(10000);
-      return !p.readAllStandardOutput().trimmed().isEmpty();
-    }));
-    QThread::msleep(300);
-    cover.kill();
-    cover.waitForFinished(10000);
+    CoverAndUncover();
     // The blocks go on at the same levels.
     EXPECT_TRUE(PollUntil(
         [this] {
@@ -168,6 +190,24 @@ TEST_F(MeterWindowLive, UncoveredWindowShowsTheCurrentFrameAtEverySize) {
         },
         2000));
   }
+}
+
+TEST_F(MeterWindowLive, BlocksGoStraightToTheScreenAndTheStoreCatchesUpBeforeARefill) {
+  ShowMeterWindow();
+  DrawMeter(0, 0, 0);
+  ASSERT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay(); }));
+  CoverAndUncover();
+  ASSERT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay() && StoreDiffersFromTheDisplay() == 0; }));
+  // A block on the screen over X shared memory; the toolkit's copy of the
+  // window is not written for it.
+  DrawMeter(300, 200, 450);
+  ASSERT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay(); }, 2000));
+  EXPECT_GT(StoreDiffersFromTheDisplay(), 0) << "the block went through the toolkit, not shared memory";
+  // Uncovered, the window is refilled from that copy, brought up to date first.
+  CoverAndUncover();
+  EXPECT_TRUE(PollUntil([this] { return StoreDiffersFromTheDisplay() == 0 && ScreenShowsTheDisplay(); }, 2000));
+  // No block came meanwhile: what the screen shows now came from the copy.
+  EXPECT_TRUE(ScreenShowsTheDisplay());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/qt_picture_decoder.h"
 #include "core/platform/scripted_user_interface.h"
 #include "core/platform/scripted_wave_input.h"
+#include "platform/x11_shm_presenter.h"
 #include "platform/x11_window_system.h"
 #include "settings/form2.h"
 #include "shell/form1_window.h"
@@ -20,8 +21,10 @@ struct DesktopProgram {
   DesktopProgram() {
     form1.Bind(&window);
     windows.SetMainWindow(&window);
+    window.UsePresenter(&presenter);
   }
   ~DesktopProgram() {
+    window.UsePresenter(nullptr);
     windows.SetMainWindow(nullptr);
     form1.Bind(nullptr);
   }
@@ -40,6 +43,7 @@ struct DesktopProgram {
   voxa::LevelTable table;
   voxa::TForm1 form1{{ui, windows, files, pictures, wave, settings, paths, target, file, table}};
   Form1Window window{form1};
+  X11ShmPresenter presenter{X11ShmPresenter::ApplicationConnection()};
   // The main window's first activation fills it. Built at once, where the
   // program builds it at the first opening, so that tests reach its widgets.
   TForm2 dialog{form1.Form2, &window};

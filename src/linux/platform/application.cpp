@@ -6,11 +6,13 @@ StartEnvironment::StartEnvironment() {
   // The sound client runs as a source of the GLib main context that Qt's
   // event loop dispatches; Qt's other event loop would never run it.
   qunsetenv("QT_NO_GLIB");
-  // The meter puts a few small changed areas on the screen every block. Over
-  // X shared memory each put ends with a completion event that wakes the
-  // program twice (Qt's X reader thread, then this one): half its wake-ups
-  // with speech. Sent over the connection instead, such small areas cost
-  // less than that.
+  // The meter puts a few small changed areas on the screen every block, over
+  // X shared memory of its own (X11ShmPresenter) that nothing waits on. Qt's
+  // own puts over shared memory end with a completion event that wakes the
+  // program twice (Qt's X reader thread, then this one), and wait for the
+  // server before the next block may write the same place: Qt sends its
+  // repaints over the connection instead, and keeps its copy of the window
+  // on the server, from which it refills an uncovered window.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
     qputenv("QT_XCB_NO_MITSHM", "1");
     setShmOff_ = true;

@@ -10,13 +10,18 @@ class StartEnvironment {
   StartEnvironment();
   void Restore();
 
+ public:
+  // The user turned X shared memory off for the toolkit (a display it fails
+  // on); the meter's own puts keep off it too.
+  bool SharedMemoryRefused() const { return !setShmOff_; }
+
  private:
   bool setShmOff_ = false;
 };
 
 // The application object: an error that escapes an event handler is shown as
 // the error report that main hands it, and the program goes on.
-class TApplication : private StartEnvironment, public QApplication {
+class TApplication : public StartEnvironment, public QApplication {
  public:
   TApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;

@@ -833,7 +833,12 @@ PulseWaveIn::PulseWaveIn(const QString& server, const QString& clientName)
   if (!d_->loop) return;
   d_->pump = reinterpret_cast<Impl::Pump*>(g_source_new(Impl::PumpFuncs(), sizeof(Impl::Pump)));
   d_->pump->owner = d_.get();
-  g_source_set_can_recurse(&d_->pump->source, FALSE);
+  // GLib takes a source that may not recurse out of the poll while it runs:
+  // it removes each of the pump's descriptors and adds it back, and each of
+  // those wakes the loop once more, a second pass of the loop for every
+  // block. The pump may recurse safely: in a nested loop the client's own
+  // source is still held back while it runs, so nothing of the client runs twice.
+  g_source_set_can_recurse(&d_->pump->source, TRUE);
   GMainContext* own = g_main_context_ref_thread_default();
   g_source_attach(&d_->pump->source, own);
   g_main_context_unref(own);

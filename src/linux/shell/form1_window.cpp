@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <cstdio>
+#include <span>
 #include <utility>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QWindow>
 
 #include "platform/core_bridge.h"
+#include "platform/x11_shm_presenter.h"
 
 namespace {
 
@@ -121,15 +123,18 @@ void Form1Window::ShowArea(const voxa::Rect& area) {
 }
 
 void Form1Window::FlushShown() {
-  // The changed pixels go into the toolkit's own copy of the window, the
-  // backing store, and from there to the screen: the toolkit refills an
-  // uncovered part of the window from that copy without painting, so pixels
-  // that bypassed it would come back as an old frame after any other window
-  // passed over the meter. Writing them there directly spares every block a
-  // posted update, a paint event and a painter; one flush for the whole
-  // block lets the store send only those pixels, in one go, so the thread
-  // never waits for the X server to take in one area before the next.
-  // Whatever this cannot do exactly (a window no longer on the screen, a
+  // The changed pixels reach the screen in one of two ways, and the toolkit's
+  // own copy of the window, the backing store, always ends up with them: the
+  // toolkit refills an uncovered part of the window from that copy without
+  // painting, so pixels that bypassed it for good would come back as an old
+  // frame after any other window passed over the meter.
+  // Over X shared memory they go straight to the window, the server reading
+  // them where they lie; the store catches up when the window is uncovered
+  // (see eventFilter), just before the toolkit refills it.
+  // Otherwise they are written into the store directly, which spares every
+  // block a posted update, a paint event and a painter, and one flush for
+  // the whole block sends only those pixels, in one go.
+  // Whatever neither can do exactly (a window no longer on the screen, a
   // store that still has its old size, a scaled screen, an unusual pixel
   // format) goes the toolkit's way: a repaint from the display bitmap.
   const int count = std::exchange(pendingCount_, 0);
@@ -152,9 +157,27 @@ void Form1Window::FlushShown() {
     if (target.isEmpty()) continue;
     if (!inStore.contains(target)) return repaint();
     targets[shown++] = target;
-    region += target;
   }
   if (shown == 0) return;
+  if (presenter_) {
+    QRect areas[kMaxPending];
+    for (int i = 0; i < shown; ++i) areas[i] = targets[i].translated(-offset);
+    if (presenter_->Show(uint32_t(handle->winId()), bitmap, offset, std::span(areas, size_t(shown)))) {
+      for (int i = 0; i < shown; ++i) storeBehind_ |= targets[i];
+      return;
+    }
+  }
+  // The store flushes only these areas; what it missed before is put in too.
+  CatchUpStore();
+  if (!CopyIntoStore(targets, shown, offset)) return repaint();
+  for (int i = 0; i < shown; ++i) region += targets[i];
+  store->flush(region, handle);
+}
+
+bool Form1Window::CopyIntoStore(const QRect* targets, int count, QPoint offset) {
+  QBackingStore* store = backingStore();
+  QRegion region;
+  for (int i = 0; i < count; ++i) region += targets[i];
   store->beginPaint(region);
   QPaintDevice* device = store->paintDevice();
   auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
@@ -164,9 +187,10 @@ void Form1Window::FlushShown() {
                       image->format() == QImage::Format_ARGB32_Premultiplied ||
                       image->format() == QImage::Format_ARGB32);
   if (plain) {
+    const voxa::Bitmap32& bitmap = model_.Image1.Bitmap;
     uchar* bits = image->bits();
     const qsizetype stride = image->bytesPerLine();
-    for (int i = 0; i < shown; ++i) {
+    for (int i = 0; i < count; ++i) {
       const QRect& target = targets[i];
       const QPoint source = target.topLeft() - offset;
       // The display draws every pixel opaque, whatever its alpha byte says.
@@ -178,8 +202,27 @@ void Form1Window::FlushShown() {
     }
   }
   store->endPaint();
-  if (!plain) return repaint();
-  store->flush(region, handle);
+  return plain;
+}
+
+void Form1Window::CatchUpStore() {
+  if (storeBehind_.isEmpty()) return;
+  const QRect behind = std::exchange(storeBehind_, QRect());
+  QBackingStore* store = backingStore();
+  const voxa::Bitmap32& bitmap = model_.Image1.Bitmap;
+  const QPoint offset = Image1->mapTo(this, QPoint(0, 0));
+  // What of it the store and the bitmap still have; a store of another size
+  // is repainted whole anyway.
+  const QRect inBitmap = (QRect(0, 0, bitmap.Width(), bitmap.Height()) & Image1->rect()).translated(offset);
+  const QRect area = behind & inBitmap & QRect(QPoint(0, 0), store && store->handle() ? store->size() : QSize());
+  if (area.isEmpty()) return;
+  if (!CopyIntoStore(&area, 1, offset)) Image1->update(area.translated(-offset));
+}
+
+bool Form1Window::eventFilter(QObject* watched, QEvent* event) {
+  // Before the toolkit refills the uncovered window from the backing store.
+  if (event->type() == QEvent::Expose && watched == windowHandle()) CatchUpStore();
+  return QWidget::eventFilter(watched, event);
 }
 
 void Form1Window::NoteFrameShown() {
@@ -190,6 +233,10 @@ void Form1Window::NoteFrameShown() {
 }
 
 bool Form1Window::event(QEvent* e) {
+  // The native window, and with it the window object, can be made anew
+  // (a change to borderless does); the store's catching up watches each.
+  if (e->type() == QEvent::WinIdChange || e->type() == QEvent::Show)
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
   if (e->type() == QEvent::WindowActivate && !activated_) {
     activated_ = true;
     model_.FormActivate();

@@ -12,6 +12,8 @@
 #include "platform/main_window.h"
 #include "shell/key_colour_mask.h"
 
+class X11ShmPresenter;
+
 // The picture control, Image1: the model's display bitmap pixel for pixel
 // from its top-left corner over a black background; a mouse press goes to
 // the model's handler.
@@ -50,6 +52,9 @@ class Form1Window : public QWidget, public voxa::Form1View, public MainWindow {
   void SetSeeThrough(bool on) override;
   void ShowArea(const voxa::Rect& area) override;
   const KeyColourMask& KeyMask() const { return keyMask_; }
+  // Where the X server can read our memory, blocks go to the screen through
+  // it, and the backing store catches up only when the toolkit needs it.
+  void UsePresenter(X11ShmPresenter* presenter) { presenter_ = presenter; }
 
   // With VOXA_REPORT_FIRST_FRAME set, the first meter frame drawn is reported
   // on standard error as "voxa: first frame at <ms since the epoch>", so that
@@ -64,6 +69,7 @@ class Form1Window : public QWidget, public voxa::Form1View, public MainWindow {
   void keyReleaseEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   voxa::TForm1& model_;
@@ -76,6 +82,15 @@ class Form1Window : public QWidget, public voxa::Form1View, public MainWindow {
   // Puts the changed areas that wait in pending_ into the backing store and
   // sends them to the screen, or has the toolkit repaint them.
   void FlushShown();
+  // Copies `count` areas (window coordinates) of the display bitmap into the
+  // backing store; false if the store is not a plain image of the window.
+  bool CopyIntoStore(const QRect* targets, int count, QPoint offset);
+  // Brings the areas put on the screen past the backing store into it.
+  void CatchUpStore();
+  X11ShmPresenter* presenter_ = nullptr;
+  // The bounds of what the presenter put on the screen and the backing store
+  // does not hold yet (window coordinates).
+  QRect storeBehind_;
   // Changed areas of the display bitmap (bitmap coordinates) not shown yet.
   static constexpr int kMaxPending = 8;
   QRect pending_[kMaxPending];

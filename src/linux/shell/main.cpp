@@ -12,6 +12,7 @@
 #include "platform/pulse_wave_in.h"
 #include "platform/qt_picture_decoder.h"
 #include "platform/qt_user_interface.h"
+#include "platform/x11_shm_presenter.h"
 #include "platform/x11_window_system.h"
 #include "settings/form2.h"
 #include "shell/form1_window.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
   voxa::LevelTable table;
   voxa::TForm1 form1({ui, windows, files, pictures, *input, settings, paths, target, file, table});
   Form1Window window(form1);
+  X11ShmPresenter presenter(app.SharedMemoryRefused() ? nullptr : X11ShmPresenter::ApplicationConnection());
+  window.UsePresenter(&presenter);
   form1.Bind(&window);
   windows.SetMainWindow(&window);
   input->OnFirstBlock([&window] { window.NoteFrameShown(); });
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
   app.SetErrorReport(nullptr);
   input.reset();
   windows.SetMainWindow(nullptr);
+  window.UsePresenter(nullptr);
   form1.Bind(nullptr);
   return 0;
 }
