@@ -41,7 +41,7 @@ std::string Bytes(std::initializer_list<int> bytes) {
   return s;
 }
 
-std::vector<uint32_t> Pixels(const Bitmap32& b) { return b.Pixels(); }
+std::vector<uint32_t> Pixels(const Bitmap32& b) { return {b.Pixels().begin(), b.Pixels().end()}; }
 
 TEST(WindowsBitmap, ReadsEachDepthAndRowOrder) {
   const uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, K = 0xFF000000, W = 0xFFFFFFFF;

@@ -179,7 +179,7 @@ TEST_F(BarsTest, MetersDrawnPieceByPieceMatchAWholeFrame) {
     Surface(512 * c.percent / 100, 512 * c.percent / 100);
     for (int round = 0; round < 3; ++round) {
       for (const auto& l : levels) DrawMeter(l[0] + round, l[1], l[2] - round);
-      const std::vector<uint32_t> pieces = DisplayFixture::Surface().Pixels();
+      const std::pmr::vector<uint32_t> pieces = DisplayFixture::Surface().Pixels();
       ShowFrame();
       ASSERT_TRUE(pieces == DisplayFixture::Surface().Pixels())
           << c.percent << "% size " << c.meterSize << " round " << round;

@@ -21,6 +21,7 @@ struct DesktopProgram {
   DesktopProgram() {
     form1.Bind(&window);
     windows.SetMainWindow(&window);
+    form1.Image1.Bitmap.UseMemory(&presenter);
     window.UsePresenter(&presenter);
   }
   ~DesktopProgram() {
@@ -41,9 +42,10 @@ struct DesktopProgram {
   voxa::TargetWindow target;
   voxa::SettingsFile file{files, ui, windows, paths};
   voxa::LevelTable table;
+  // Before the model, whose display bitmap takes its memory from it.
+  X11ShmPresenter presenter{X11ShmPresenter::ApplicationConnection()};
   voxa::TForm1 form1{{ui, windows, files, pictures, wave, settings, paths, target, file, table}};
   Form1Window window{form1};
-  X11ShmPresenter presenter{X11ShmPresenter::ApplicationConnection()};
   // The main window's first activation fills it. Built at once, where the
   // program builds it at the first opening, so that tests reach its widgets.
   TForm2 dialog{form1.Form2, &window};

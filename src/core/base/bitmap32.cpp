@@ -1,6 +1,7 @@
 #include "core/base/bitmap32.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -22,6 +23,21 @@ Bitmap32& Bitmap32::operator=(Bitmap32&& other) noexcept {
   height_ = other.height_;
   generation_ = std::max(generation_, other.generation_) + 1;
   return *this;
+}
+
+void Bitmap32::UseMemory(std::pmr::memory_resource* memory) {
+  std::pmr::vector<uint32_t> moved(memory);
+  try {
+    moved.assign(pixels_.begin(), pixels_.end());
+  } catch (const std::bad_alloc&) {
+    // Where the new memory has no room, the bitmap starts empty there.
+    width_ = height_ = 0;
+    moved.clear();
+  }
+  // A vector keeps the memory it was made with: a new one takes its place.
+  std::destroy_at(&pixels_);
+  std::construct_at(&pixels_, std::move(moved));
+  Touch();
 }
 
 void Bitmap32::SetSize(int width, int height) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 namespace voxa {
@@ -12,6 +13,7 @@ class Bitmap32 {
  public:
   Bitmap32() = default;
   Bitmap32(int width, int height) { SetSize(width, height); }
+  // A copy keeps its pixels in ordinary memory, wherever the original's are.
   Bitmap32(const Bitmap32&) = default;
   Bitmap32(Bitmap32&&) noexcept = default;
   // Taking another bitmap's pixels is a change like any other: the
@@ -39,7 +41,12 @@ class Bitmap32 {
     return pixels_.data() + size_t(y) * size_t(width_);
   }
   const uint32_t* Row(int y) const { return pixels_.data() + size_t(y) * size_t(width_); }
-  const std::vector<uint32_t>& Pixels() const { return pixels_; }
+  const std::pmr::vector<uint32_t>& Pixels() const { return pixels_; }
+
+  // From now on the pixels live in `memory` (which must outlive them), such
+  // as memory that a front end shares with whatever shows them; the pixels
+  // stay as they are.
+  void UseMemory(std::pmr::memory_resource* memory);
 
   // Changes with every access that may write pixels or change the size, and
   // never comes back to an earlier value for this bitmap, so a drawing can
@@ -48,7 +55,7 @@ class Bitmap32 {
   void Touch() { ++generation_; }
 
  private:
-  std::vector<uint32_t> pixels_;
+  std::pmr::vector<uint32_t> pixels_;
   int width_ = 0;
   int height_ = 0;
   uint64_t generation_ = 0;

@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -21,56 +22,78 @@ xcb_connection_t* X11ShmPresenter::ApplicationConnection() {
 }
 
 X11ShmPresenter::~X11ShmPresenter() {
-  if (!c_) return;
-  ReleaseSegment();
-  if (gc_) xcb_free_gc(c_, gc_);
+  for (const Segment& segment : segments_) Release(segment);
+  if (c_ && gc_) xcb_free_gc(c_, gc_);
+  if (c_) xcb_flush(c_);
+}
+
+void* X11ShmPresenter::do_allocate(std::size_t bytes, std::size_t alignment) {
+  if (usable_) {
+    // Each allocation is a segment of its own: the pixels of one bitmap size.
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    void* memory = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+    if (memory != reinterpret_cast<void*>(-1)) {
+      const uint32_t segment = xcb_generate_id(c_);
+      // A server on another machine, or one kept from our memory, refuses.
+      xcb_generic_error_t* error = xcb_request_check(c_, xcb_shm_attach_checked(c_, segment, uint32_t(id), 1));
+      // Gone as soon as both sides let go of it, also if the program is killed.
+      shmctl(id, IPC_RMID, nullptr);
+      if (!error) {
+        segments_.push_back({static_cast<uint8_t*>(memory), bytes, segment});
+        return memory;
+      }
+      std::free(error);
+      shmdt(memory);
+    } else if (id >= 0) {
+      shmctl(id, IPC_RMID, nullptr);
+    }
+    // Where shared memory fails once it fails for good: ordinary memory.
+    usable_ = false;
+  }
+  return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+}
+
+void X11ShmPresenter::do_deallocate(void* memory, std::size_t bytes, std::size_t alignment) {
+  const auto found = std::find_if(segments_.begin(), segments_.end(),
+                                  [memory](const Segment& s) { return s.memory == memory; });
+  if (found == segments_.end()) return std::pmr::new_delete_resource()->deallocate(memory, bytes, alignment);
+  Release(*found);
+  segments_.erase(found);
+}
+
+void X11ShmPresenter::Release(const Segment& segment) {
+  // The server lets go after the puts before it; they read its own mapping.
+  xcb_shm_detach(c_, segment.id);
   xcb_flush(c_);
+  shmdt(segment.memory);
 }
 
 bool X11ShmPresenter::Show(uint32_t window, const voxa::Bitmap32& bitmap, QPoint offset,
                            std::span<const QRect> areas) {
-  if (!usable_ || window == 0 || bitmap.Empty()) return false;
-  const QRect inBitmap(0, 0, bitmap.Width(), bitmap.Height());
-  QRect bounds;
-  for (const QRect& area : areas) bounds |= area & inBitmap;
-  if (bounds.isEmpty()) return true;
+  if (segments_.empty() || window == 0 || bitmap.Empty()) return false;
+  const auto* pixels = reinterpret_cast<const uint8_t*>(bitmap.Pixels().data());
+  const std::size_t bytes = bitmap.Pixels().size() * 4;
+  const auto found = std::find_if(segments_.begin(), segments_.end(), [&](const Segment& s) {
+    return pixels >= s.memory && pixels + bytes <= s.memory + s.size;
+  });
+  // The request's sizes and places are 16 bits wide.
+  if (found == segments_.end() || bitmap.Width() > 32767 || bitmap.Height() > 32767) return false;
   if (!WindowFits(window)) return false;
-  if (!box_.contains(bounds)) {
-    // The segment holds the part of the bitmap that blocks change, the
-    // meter's place, and grows to take in more; a whole new picture is
-    // rare and goes the toolkit's way rather than to shared memory.
-    const QRect box = box_ | bounds;
-    const size_t bytes = size_t(box.width()) * size_t(box.height()) * 4;
-    // The request's sizes are 16 bits wide.
-    if (bytes > kMaxBytes || box.width() > 32767 || box.height() > 32767) return false;
-    if (bytes > size_) {
-      if (!NewSegment(bytes)) return false;
-    } else {
-      // The rows move: a put the server has not read yet would find other
-      // pixels at its place.
-      WaitForServer();
-    }
-    box_ = box;
-  }
-  const size_t rowPixels = size_t(box_.width());
+  const QRect inBitmap(0, 0, bitmap.Width(), bitmap.Height());
+  bool shown = false;
   for (const QRect& requested : areas) {
     const QRect area = requested & inBitmap;
     if (area.isEmpty()) continue;
-    // Every put reads its area after the area was written, so whatever the
-    // server reads late, the last put of each place shows its newest pixels.
-    const QPoint inBox = area.topLeft() - box_.topLeft();
-    for (int y = 0; y < area.height(); ++y) {
-      const uint32_t* from = bitmap.Row(area.top() + y) + area.left();
-      uint32_t* to = reinterpret_cast<uint32_t*>(memory_) + size_t(inBox.y() + y) * rowPixels + size_t(inBox.x());
-      // The display draws every pixel opaque, whatever its alpha byte says.
-      for (int x = 0; x < area.width(); ++x) to[x] = from[x] | 0xFF000000u;
-    }
-    xcb_shm_put_image(c_, window, gc_, uint16_t(box_.width()), uint16_t(box_.height()), int16_t(inBox.x()),
-                      int16_t(inBox.y()), uint16_t(area.width()), uint16_t(area.height()),
-                      int16_t(area.left() + offset.x()), int16_t(area.top() + offset.y()), depth_,
-                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+    // The server reads the area when it comes to the request, so it shows
+    // the newest pixels there, and the last put of each place shows them
+    // all: whatever changed after a put is put again after it changed.
+    xcb_shm_put_image(c_, window, gc_, uint16_t(bitmap.Width()), uint16_t(bitmap.Height()), int16_t(area.left()),
+                      int16_t(area.top()), uint16_t(area.width()), uint16_t(area.height()),
+                      int16_t(area.left() + offset.x()), int16_t(area.top() + offset.y()), 24,
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, found->id, uint32_t(pixels - found->memory));
+    shown = true;
   }
-  xcb_flush(c_);
+  if (shown) xcb_flush(c_);
   return true;
 }
 
@@ -78,18 +101,19 @@ bool X11ShmPresenter::WindowFits(uint32_t window) {
   if (window == window_) return windowFits_;
   window_ = window;
   windowFits_ = false;
-  // The window's pixels must be the bitmap's: 32 bits, red, green and blue
-  // from the high byte down, in this machine's byte order.
+  // The window's pixels must be the bitmap's: 24 bits of colour in 32, red,
+  // green and blue from the high byte down, in this machine's byte order
+  // (the bitmap's top byte, which the display ignores, then means nothing).
   const auto geometryCookie = xcb_get_geometry(c_, window);
   const auto attributesCookie = xcb_get_window_attributes(c_, window);
   xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c_, geometryCookie, nullptr);
   xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(c_, attributesCookie, nullptr);
-  if (geometry && attributes && (geometry->depth == 24 || geometry->depth == 32)) {
+  if (geometry && attributes && geometry->depth == 24) {
     const xcb_setup_t* setup = xcb_get_setup(c_);
     const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     bool wholeWords = false;
     for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-      if (f.data->depth == geometry->depth) wholeWords = f.data->bits_per_pixel == 32;
+      if (f.data->depth == 24) wholeWords = f.data->bits_per_pixel == 32;
     bool rgb = false;
     for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s))
       for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
@@ -97,62 +121,14 @@ bool X11ShmPresenter::WindowFits(uint32_t window) {
           if (v.data->visual_id == attributes->visual)
             rgb = v.data->red_mask == 0xFF0000 && v.data->green_mask == 0xFF00 && v.data->blue_mask == 0xFF;
     windowFits_ = lsbFirst == (std::endian::native == std::endian::little) && wholeWords && rgb;
-    depth_ = geometry->depth;
   }
   std::free(geometry);
   std::free(attributes);
-  if (windowFits_ && gcDepth_ != depth_) {
-    if (gc_) xcb_free_gc(c_, gc_);
+  if (windowFits_ && !gc_) {
     gc_ = xcb_generate_id(c_);
     // No exposure events: nothing here copies between drawables.
     const uint32_t noExposures = 0;
     xcb_create_gc(c_, gc_, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    gcDepth_ = depth_;
   }
   return windowFits_;
-}
-
-bool X11ShmPresenter::NewSegment(size_t bytes) {
-  ReleaseSegment();
-  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (id < 0) {
-    usable_ = false;
-    return false;
-  }
-  void* memory = shmat(id, nullptr, 0);
-  if (memory == reinterpret_cast<void*>(-1)) {
-    shmctl(id, IPC_RMID, nullptr);
-    usable_ = false;
-    return false;
-  }
-  const xcb_shm_seg_t segment = xcb_generate_id(c_);
-  // Once: a server on another machine, or one kept from our memory, refuses.
-  xcb_generic_error_t* error = xcb_request_check(c_, xcb_shm_attach_checked(c_, segment, uint32_t(id), 1));
-  // Gone as soon as both sides let go of it, also if the program is killed.
-  shmctl(id, IPC_RMID, nullptr);
-  if (error) {
-    std::free(error);
-    shmdt(memory);
-    usable_ = false;
-    return false;
-  }
-  segment_ = segment;
-  memory_ = static_cast<uint8_t*>(memory);
-  size_ = bytes;
-  return true;
-}
-
-void X11ShmPresenter::ReleaseSegment() {
-  if (!memory_) return;
-  // The server lets go after the puts before it; they read its own mapping.
-  xcb_shm_detach(c_, segment_);
-  shmdt(memory_);
-  memory_ = nullptr;
-  segment_ = 0;
-  size_ = 0;
-  box_ = QRect();
-}
-
-void X11ShmPresenter::WaitForServer() {
-  std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
 }

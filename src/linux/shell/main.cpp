@@ -67,9 +67,12 @@ int main(int argc, char** argv) {
   voxa::TargetWindow target;
   voxa::SettingsFile file(files, ui, windows, paths);
   voxa::LevelTable table;
+  // Outlives the model, whose display bitmap takes its memory from it.
+  X11ShmPresenter presenter(app.SharedMemoryRefused() ? nullptr : X11ShmPresenter::ApplicationConnection());
   voxa::TForm1 form1({ui, windows, files, pictures, *input, settings, paths, target, file, table});
   Form1Window window(form1);
-  X11ShmPresenter presenter(app.SharedMemoryRefused() ? nullptr : X11ShmPresenter::ApplicationConnection());
+  // The display bitmap's pixels in memory shared with the X server.
+  form1.Image1.Bitmap.UseMemory(&presenter);
   window.UsePresenter(&presenter);
   form1.Bind(&window);
   windows.SetMainWindow(&window);
