@@ -148,36 +148,32 @@ void Form1Window::FlushShown() {
   const voxa::Bitmap32& bitmap = model_.Image1.Bitmap;
   const QRect inBitmap = QRect(0, 0, bitmap.Width(), bitmap.Height()) & Image1->rect();
   const QPoint offset = Image1->mapTo(this, QPoint(0, 0));
-  const QRect inStore(QPoint(0, 0), store->size());
-  QRect targets[kMaxPending];
+  // The store must be able to take every area, also where it only catches up.
+  const QRect inStore = QRect(QPoint(0, 0), store->size()).translated(-offset);
+  QRect areas[kMaxPending];  // bitmap coordinates
   int shown = 0;
-  QRegion region;
   for (int i = 0; i < count; ++i) {
-    const QRect target = (pending_[i] & inBitmap).translated(offset);
-    if (target.isEmpty()) continue;
-    if (!inStore.contains(target)) return repaint();
-    targets[shown++] = target;
+    const QRect area = pending_[i] & inBitmap;
+    if (area.isEmpty()) continue;
+    if (!inStore.contains(area)) return repaint();
+    areas[shown++] = area;
   }
   if (shown == 0) return;
-  if (presenter_) {
-    QRect areas[kMaxPending];
-    for (int i = 0; i < shown; ++i) areas[i] = targets[i].translated(-offset);
-    if (presenter_->Show(uint32_t(handle->winId()), bitmap, offset, std::span(areas, size_t(shown)))) {
-      for (int i = 0; i < shown; ++i) storeBehind_ |= targets[i];
-      return;
-    }
+  if (presenter_ && presenter_->Show(uint32_t(handle->winId()), bitmap, offset, std::span(areas, size_t(shown)))) {
+    for (int i = 0; i < shown; ++i) storeBehind_ |= areas[i].translated(offset);
+    return;
   }
   // The store flushes only these areas; what it missed before is put in too.
   CatchUpStore();
-  if (!CopyIntoStore(targets, shown, offset)) return repaint();
-  for (int i = 0; i < shown; ++i) region += targets[i];
+  QRect targets[kMaxPending];
+  QRegion region;
+  for (int i = 0; i < shown; ++i) region += targets[i] = areas[i].translated(offset);
+  if (!CopyIntoStore(region, targets, shown, offset)) return repaint();
   store->flush(region, handle);
 }
 
-bool Form1Window::CopyIntoStore(const QRect* targets, int count, QPoint offset) {
+bool Form1Window::CopyIntoStore(const QRegion& region, const QRect* targets, int count, QPoint offset) {
   QBackingStore* store = backingStore();
-  QRegion region;
-  for (int i = 0; i < count; ++i) region += targets[i];
   store->beginPaint(region);
   QPaintDevice* device = store->paintDevice();
   auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
@@ -216,7 +212,7 @@ void Form1Window::CatchUpStore() {
   const QRect inBitmap = (QRect(0, 0, bitmap.Width(), bitmap.Height()) & Image1->rect()).translated(offset);
   const QRect area = behind & inBitmap & QRect(QPoint(0, 0), store && store->handle() ? store->size() : QSize());
   if (area.isEmpty()) return;
-  if (!CopyIntoStore(&area, 1, offset)) Image1->update(area.translated(-offset));
+  if (!CopyIntoStore(QRegion(area), &area, 1, offset)) Image1->update(area.translated(-offset));
 }
 
 bool Form1Window::eventFilter(QObject* watched, QEvent* event) {

@@ -79,12 +79,14 @@ class Form1Window : public QWidget, public voxa::Form1View, public MainWindow {
 
  private:
   KeyColourMask keyMask_;
-  // Puts the changed areas that wait in pending_ into the backing store and
-  // sends them to the screen, or has the toolkit repaint them.
+  // Sends the changed areas that wait in pending_ to the screen, over X
+  // shared memory or through the backing store, or has the toolkit repaint
+  // them.
   void FlushShown();
-  // Copies `count` areas (window coordinates) of the display bitmap into the
-  // backing store; false if the store is not a plain image of the window.
-  bool CopyIntoStore(const QRect* targets, int count, QPoint offset);
+  // Copies `count` areas (window coordinates; `region` is all of them) of
+  // the display bitmap into the backing store; false if the store is not a
+  // plain image of the window.
+  bool CopyIntoStore(const QRegion& region, const QRect* targets, int count, QPoint offset);
   // Brings the areas put on the screen past the backing store into it.
   void CatchUpStore();
   X11ShmPresenter* presenter_ = nullptr;
