@@ -3,6 +3,7 @@
 // the window uncovered after another one passed over it, at several sizes.
 #include <gtest/gtest.h>
 
+#include <QtWidgets/qtestsupport_widgets.h>
 #include <QBackingStore>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -89,7 +90,7 @@ class MeterWindowLive : public ::testing::Test {
     Model().ApplyWindowGeometry();
     Model().ShowBackground();
     Form1()->show();
-    ASSERT_TRUE(PollUntil([this] { return Form1()->windowHandle() && Form1()->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1(), 10000));
   }
 
   // The meter's rectangle on the screen (one to one, centred on the picture).

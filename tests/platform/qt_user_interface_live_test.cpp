@@ -4,6 +4,7 @@
 // their whole caption.
 #include <gtest/gtest.h>
 
+#include <QtWidgets/qtestsupport_widgets.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -65,7 +66,7 @@ TEST(BoxesLive, AboveAnAlwaysOnTopMeterFocusedAndWideEnoughForTheirCaption) {
   meter.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   meter.setGeometry(0, 0, 1000, 700);
   meter.show();
-  ASSERT_TRUE(PollUntil([&] { return meter.windowHandle() && meter.windowHandle()->isExposed(); }));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter, 10000));
   meter.windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
   const qulonglong meterId = meter.winId();
   ASSERT_TRUE(PollUntil([&] {

@@ -2,7 +2,7 @@
 // window frames and mapping are real.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QtWidgets/qtestsupport_widgets.h>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -17,11 +17,7 @@ TEST(Form2LayoutLive, ShownOnTheDesktop) {
   form2_layout::MainWindowForDialog mainWindow;
   TForm2 form{mainWindow.form1.Form2, nullptr};
   form.show();
-  QElapsedTimer clock;
-  clock.start();
-  while (!(form.windowHandle() && form.windowHandle()->isExposed()) && clock.elapsed() < 20000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  ASSERT_TRUE(form.windowHandle()->isExposed());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 20000));
   form2_layout::CheckWindow(&form);
   form2_layout::CheckControls(&form);
   EXPECT_EQ(form2_layout::TabOrder(&form), form2_layout::ExpectedTabOrder());

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/qtestsupport_widgets.h>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -96,11 +96,7 @@ TEST_F(Form1WindowTest, BlocksInTheEventLoopReachTheWindowsBackingStoreBeforeItW
   // puts it there itself or has it repainted.
   model.FormCreate({});
   window.show();
-  QElapsedTimer waited;
-  waited.start();
-  while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  ASSERT_TRUE(window.windowHandle()->isExposed());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
   QCoreApplication::processEvents();
   const voxa::Bitmap32& display = model.Image1.Bitmap;
   for (const voxa::DisplayLevels& levels : {voxa::DisplayLevels{300, 200, 450}, {90, 480, 120}}) {
