@@ -77,6 +77,7 @@ Form1Window::Form1Window(voxa::TForm1& model)
   move(788, 196);
   resize(302, 379);
   Image1->setGeometry(0, 0, 107, 245);
+  Image1->installEventFilter(this);
   // What a pass of the event loop put into the backing store goes to the
   // screen together, just before the loop waits again (see FlushShown).
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
@@ -106,15 +107,33 @@ void Form1Window::SetSeeThrough(bool on) {
   clearMask();
 }
 
+const Form1Window::ShowPath& Form1Window::CurrentShowPath() {
+  ShowPath& path = showPath_;
+  if (path.known) return path;
+  path = ShowPath{};
+  path.known = true;
+  QWindow* handle = windowHandle();
+  QBackingStore* store = backingStore();
+  path.exposed = handle && handle->isExposed();
+  if (!path.exposed) return path;
+  path.direct = store && store->handle() && devicePixelRatio() == 1;
+  path.window = uint32_t(handle->winId());
+  path.offset = Image1->mapTo(this, QPoint(0, 0));
+  path.store = store ? store->size() : QSize();
+  return path;
+}
+
 void Form1Window::ShowArea(const voxa::Rect& area) {
   const QRect changed(area.left, area.top, area.Width(), area.Height());
-  if (!painting_ && Image1->isVisible() && windowHandle() && windowHandle()->isExposed()) {
+  if (!painting_ && Image1->isVisible() && CurrentShowPath().exposed) {
     // Inside the event loop the areas of one block wait for the loop's next
     // wait and go to the screen together (see FlushShown); called from
-    // outside any loop, they go at once.
+    // outside any loop, they go at once. A block's areas all come from one
+    // loop level, so its first area tells.
     if (pendingCount_ == kMaxPending) FlushShown();
+    const bool first = pendingCount_ == 0;
     pending_[pendingCount_++] = changed;
-    if (QThread::currentThread()->loopLevel() == 0) FlushShown();
+    if (first && QThread::currentThread()->loopLevel() == 0) FlushShown();
   } else {
     Image1->update(changed);
   }
@@ -142,14 +161,13 @@ void Form1Window::FlushShown() {
   const auto repaint = [&] {
     for (int i = 0; i < count; ++i) Image1->update(pending_[i]);
   };
-  QWindow* handle = windowHandle();
-  QBackingStore* store = backingStore();
-  if (!handle || !store || !handle->isExposed() || !store->handle() || devicePixelRatio() != 1) return repaint();
+  const ShowPath& path = CurrentShowPath();
+  if (!path.exposed || !path.direct) return repaint();
   const voxa::Bitmap32& bitmap = model_.Image1.Bitmap;
   const QRect inBitmap = QRect(0, 0, bitmap.Width(), bitmap.Height()) & Image1->rect();
-  const QPoint offset = Image1->mapTo(this, QPoint(0, 0));
+  const QPoint offset = path.offset;
   // The store must be able to take every area, also where it only catches up.
-  const QRect inStore = QRect(QPoint(0, 0), store->size()).translated(-offset);
+  const QRect inStore = QRect(QPoint(0, 0), path.store).translated(-offset);
   QRect areas[kMaxPending];  // bitmap coordinates
   int shown = 0;
   for (int i = 0; i < count; ++i) {
@@ -159,7 +177,7 @@ void Form1Window::FlushShown() {
     areas[shown++] = area;
   }
   if (shown == 0) return;
-  if (presenter_ && presenter_->Show(uint32_t(handle->winId()), bitmap, offset, std::span(areas, size_t(shown)))) {
+  if (presenter_ && presenter_->Show(path.window, bitmap, offset, std::span(areas, size_t(shown)))) {
     for (int i = 0; i < shown; ++i) storeBehind_ |= areas[i].translated(offset);
     return;
   }
@@ -169,7 +187,7 @@ void Form1Window::FlushShown() {
   QRegion region;
   for (int i = 0; i < shown; ++i) region += targets[i] = areas[i].translated(offset);
   if (!CopyIntoStore(region, targets, shown, offset)) return repaint();
-  store->flush(region, handle);
+  backingStore()->flush(region, windowHandle());
 }
 
 bool Form1Window::CopyIntoStore(const QRegion& region, const QRect* targets, int count, QPoint offset) {
@@ -216,6 +234,7 @@ void Form1Window::CatchUpStore() {
 }
 
 bool Form1Window::eventFilter(QObject* watched, QEvent* event) {
+  showPath_.known = false;
   // Before the toolkit refills the uncovered window from the backing store.
   if (event->type() == QEvent::Expose && watched == windowHandle()) CatchUpStore();
   return QWidget::eventFilter(watched, event);
@@ -237,7 +256,11 @@ bool Form1Window::event(QEvent* e) {
     activated_ = true;
     model_.FormActivate();
   }
-  return QWidget::event(e);
+  showPath_.known = false;
+  const bool handled = QWidget::event(e);
+  // What the event changed (the store resized for a repaint, say) is looked up anew.
+  showPath_.known = false;
+  return handled;
 }
 
 void Form1Window::showEvent(QShowEvent* event) {

@@ -89,6 +89,22 @@ class Form1Window : public QWidget, public voxa::Form1View, public MainWindow {
   bool CopyIntoStore(const QRegion& region, const QRect* targets, int count, QPoint offset);
   // Brings the areas put on the screen past the backing store into it.
   void CatchUpStore();
+  // What showing a block needs to know of the window, looked up once and
+  // kept while nothing happens to it: every change to these (exposure, a
+  // move or resize, a new native window, a store resized for a repaint, a
+  // screen of another scale) arrives as an event to the window, its native
+  // window or the picture, and any event there drops what is kept. A block
+  // then asks the toolkit nothing.
+  struct ShowPath {
+    bool known = false;
+    bool exposed = false;  // the native window is on the screen
+    bool direct = false;   // the store is an unscaled image the areas can go to
+    uint32_t window = 0;
+    QPoint offset;  // the picture's corner in the window
+    QSize store;
+  };
+  const ShowPath& CurrentShowPath();
+  ShowPath showPath_;
   X11ShmPresenter* presenter_ = nullptr;
   // The bounds of what the presenter put on the screen and the backing store
   // does not hold yet (window coordinates).
