@@ -179,6 +179,15 @@ TEST_F(BarsTest, MetersDrawnPieceByPieceMatchAWholeFrame) {
     Surface(512 * c.percent / 100, 512 * c.percent / 100);
     for (int round = 0; round < 3; ++round) {
       for (const auto& l : levels) DrawMeter(l[0] + round, l[1], l[2] - round);
+      // The frame itself holds exactly the last levels' columns.
+      TBitmap32 whole;
+      whole.SetSize(200, 290);
+      std::swap(whole, FrameBitmap);
+      DrawColumn((140 - round) / 3, 80);
+      DrawColumn((200 + round) / 3 - 20, 16);
+      DrawColumn(90 / 3 - 20, 144);
+      std::swap(whole, FrameBitmap);
+      ASSERT_TRUE(FrameBitmap.Pixels() == whole.Pixels()) << c.percent << "% round " << round << ": the frame";
       const std::pmr::vector<uint32_t> pieces = DisplayFixture::Surface().Pixels();
       ShowFrame();
       ASSERT_TRUE(pieces == DisplayFixture::Surface().Pixels())

@@ -25,14 +25,11 @@ Rect Intersection(const Rect& a, const Rect& b) {
           std::min(a.bottom, b.bottom)};
 }
 
-// Fills a segment; with `changed`, only when it does not hold the colour
-// yet, and then widens the rectangle of its half of the column (above the
-// base row, or from it down) to take the segment in.
+// Fills a segment; with `changed`, also widens the rectangle of its half of
+// the column (above the base row, or from it down) to take the segment in.
 void Fill(Bitmap32& frame, int x1, int y1, int x2, int y2, uint32_t colour, ColumnChange* changed) {
-  colour |= kOpaque;
   const Rect area = Intersection({x1, y1, x2, y2}, {0, 0, frame.Width(), frame.Height()});
   if (area.Empty() || frame.Empty()) return;
-  if (changed && frame.Pixel(area.left, area.top) == colour) return;
   frame.FillRect(x1, y1, x2, y2, colour);
   if (!changed) return;
   Rect& half = (*changed)[y1 < kBaseRow ? 0 : 1];
@@ -156,9 +153,19 @@ void StretchFrame(const Bitmap32& frame, Bitmap32& target, int64_t x, int64_t y,
 
 
 // Draws one column; with `changed`, segments that already show their colour
-// are left alone and the others noted.
+// (as `colours` remembers them, by segment) are left alone and the others
+// noted. Remembering spares a read of the frame, mostly out of the cache by
+// the next block, for every segment of the column.
 void DrawColumnSegments(Bitmap32& frame, const MeterSettings& settings, int32_t level, int32_t x,
-                        ColumnChange* changed) {
+                        ColumnChange* changed, SegmentColours* colours) {
+  // Whether segment `i` must be filled with `colour`; notes it as filled.
+  const auto stale = [&](int i, uint32_t colour) {
+    if (!colours) return true;
+    uint32_t& shown = (*colours)[size_t(i)];
+    if (changed && shown == colour) return false;
+    shown = colour;
+    return true;
+  };
   const uint32_t base = settings.BaseColor;
   const uint32_t top = settings.TopColor;
   const bool on = level >= 5;
@@ -170,16 +177,18 @@ void DrawColumnSegments(Bitmap32& frame, const MeterSettings& settings, int32_t 
       // Red moves at half the rate of green and blue, so the top of the
       // column keeps its warmth.
       const uint32_t colour =
-          on && 12 * i <= level
-              ? Rgb(Red(base) - i * dR, Green(base) - 2 * i * dG, Blue(base) - 2 * i * dB)
-              : kDark;
+          kOpaque | (on && 12 * i <= level
+                         ? Rgb(Red(base) - i * dR, Green(base) - 2 * i * dG, Blue(base) - 2 * i * dB)
+                         : kDark);
+      if (!stale(i, colour)) continue;
       Fill(frame, x, kBaseRow - 10 - 12 * i, x + kColumnWidth, kBaseRow - 12 * i, colour, changed);
       Fill(frame, x, kBaseRow + 2 + 12 * i, x + kColumnWidth, kBaseRow + 12 + 12 * i, colour, changed);
     }
   } else {
     for (int i = 0; i <= 50; ++i) {
       const uint32_t lit = i <= 43 ? base : top;
-      const uint32_t colour = on && 10 * i <= level ? lit : kDark;
+      const uint32_t colour = kOpaque | (on && 10 * i <= level ? lit : kDark);
+      if (!stale(i, colour)) continue;
       Fill(frame, x, kBaseRow - 10 * i, x + kColumnWidth, kBaseRow + 10 - 10 * i, colour, changed);
     }
   }
@@ -188,7 +197,7 @@ void DrawColumnSegments(Bitmap32& frame, const MeterSettings& settings, int32_t 
 }  // namespace
 
 void DrawColumn(Bitmap32& frame, const MeterSettings& settings, int32_t level, int32_t x) {
-  DrawColumnSegments(frame, settings, level, x, nullptr);
+  DrawColumnSegments(frame, settings, level, x, nullptr, nullptr);
 }
 
 // Shows the part `area` of the frame (frame pixels) at the meter's place.
@@ -268,7 +277,8 @@ const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const M
     // same while the frame is intact): an unchanged level in an intact
     // frame leaves every segment as it is, as with a steady tone.
     if (frameIntact && drawnLevels_ && (*drawnLevels_)[c] == columnLevels[c]) continue;
-    DrawColumnSegments(frame, settings, columnLevels[c], kColumnX[c], frameIntact ? &changedColumns[c] : nullptr);
+    DrawColumnSegments(frame, settings, columnLevels[c], kColumnX[c], frameIntact ? &changedColumns[c] : nullptr,
+                       &segmentColours_[c]);
   }
   drawnLevels_ = {columnLevels[0], columnLevels[1], columnLevels[2]};
   frameDrawn_ = frame.Generation();

@@ -28,6 +28,10 @@ struct StretchTaps {
   std::vector<int> start;  // per destination pixel, into index/weight; one extra at the end
 };
 
+// A column's segments' colours, by segment from its base: 51 plain
+// segments, or 11 blended ones each mirrored below the base row.
+using SegmentColours = std::array<uint32_t, 51>;
+
 // The working memory of a scaled copy, kept between blocks.
 struct StretchScratch {
   StretchTaps columns, rows;
@@ -68,6 +72,8 @@ class MeterDrawing {
   // that, nobody else has written to the frame, every segment is still one
   // flat colour, and a segment that already holds its colour needs no fill.
   uint64_t frameDrawn_ = ~uint64_t(0);
+  // Each column's segments' colours as last filled (valid with frameDrawn_).
+  std::array<SegmentColours, 3> segmentColours_{};
   StretchScratch scratch_;
   // The columns' levels as last drawn into the frame (centre, left, right).
   std::optional<std::array<int32_t, 3>> drawnLevels_;
