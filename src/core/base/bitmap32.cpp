@@ -70,7 +70,7 @@ void Bitmap32::FillRect(int x1, int y1, int x2, int y2, uint32_t colour) {
   Touch();
   const size_t width = size_t(width_), count = size_t(x2 - x1);
   uint32_t* row = pixels_.data() + size_t(y1) * width + size_t(x1);
-  for (int y = y1; y < y2; ++y, row += width) std::fill_n(row, count, colour);
+  for (int y = y1; y < y2; ++y, row += width) FillRun(row, count, colour);
 }
 
 }  // namespace voxa

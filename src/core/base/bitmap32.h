@@ -61,4 +61,24 @@ class Bitmap32 {
   uint64_t generation_ = 0;
 };
 
+// Pixel runs, written in groups of eight so that the compiler's cheapest
+// vectorising turns each group into a few wide stores: the rows a block
+// writes have mostly left the cache since the block before, and wide stores
+// let many of their lines be fetched at once where single pixels wait line
+// by line.
+inline void FillRun(uint32_t* __restrict to, size_t count, uint32_t colour) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    for (size_t k = 0; k < 8; ++k) to[i + k] = colour;
+  for (; i < count; ++i) to[i] = colour;
+}
+
+// Copies a run with every pixel's alpha byte set.
+inline void CopyRunOpaque(uint32_t* __restrict to, const uint32_t* __restrict from, size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    for (size_t k = 0; k < 8; ++k) to[i + k] = from[i + k] | 0xFF000000u;
+  for (; i < count; ++i) to[i] = from[i] | 0xFF000000u;
+}
+
 }  // namespace voxa

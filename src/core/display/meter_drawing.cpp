@@ -237,7 +237,7 @@ void MeterDrawing::ShowFrameArea(const Rect& area, const MeterSettings& settings
     for (int row = clip.top; row < clip.bottom; ++row) {
       const uint32_t* src = frame.Row(int(row - y)) + (clip.left - x);
       uint32_t* dst = target.Row(row) + clip.left;
-      for (int i = 0; i < clip.Width(); ++i) dst[i] = src[i] | kOpaque;
+      CopyRunOpaque(dst, src, size_t(clip.Width()));
     }
   } else {
     StretchFrame(frame, target, x, y, w, h, clip, scratch_);

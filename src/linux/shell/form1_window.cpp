@@ -211,7 +211,7 @@ bool Form1Window::CopyIntoStore(const QRegion& region, const QRect* targets, int
       for (int y = 0; y < target.height(); ++y) {
         const uint32_t* from = bitmap.Row(source.y() + y) + source.x();
         auto* to = reinterpret_cast<uint32_t*>(bits + (target.top() + y) * stride) + target.left();
-        for (int x = 0; x < target.width(); ++x) to[x] = from[x] | 0xFF000000u;
+        voxa::CopyRunOpaque(to, from, size_t(target.width()));
       }
     }
   }
