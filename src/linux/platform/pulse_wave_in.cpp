@@ -1,14 +1,13 @@
 // Wave input over PulseAudio, run on the user-interface thread. The client
-// lives on a GLib context of its own, which a small source on the thread's
-// own context pumps: in normal running it is dispatched by the program's
-// event loop, and a call that must wait for the server iterates it alone, so
-// no window event runs in the middle of a call. While a stream records into
+// lives on a main loop of its own (PulseLoop), which a small source on the
+// thread's GLib context pumps: in normal running it is dispatched by the
+// program's event loop, and a call that must wait for the server iterates it
+// alone, so no window event runs in the middle of a call. While a stream records into
 // queued blocks, the socket is looked at once a block, when the block is due,
 // rather than for every chunk the server sends: one wake-up per block.
 #include "platform/pulse_wave_in.h"
 
 #include <glib.h>
-#include <pulse/glib-mainloop.h>
 #include <pulse/pulseaudio.h>
 
 #include <sys/socket.h>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "core/audio/device_names.h"
+#include "platform/pulse_loop.h"
 
 namespace {
 constexpr int kCallWaitMs = 1000;
@@ -170,13 +170,10 @@ struct PulseWaveIn::Impl {
   };
   enum class Link { Connecting, Ready, Down };
 
-  GMainContext* context_ = nullptr;  // the client's own
-  pa_glib_mainloop* loop = nullptr;
+  std::unique_ptr<PulseLoop> loop;  // the client's own
   Pump* pump = nullptr;
-  std::array<GPollFD, kMaxPolls> queried{};  // the client's descriptors, as its context asked
-  std::array<GPollFD, kMaxPolls> polls{};    // the same, as the pump has them polled
+  std::array<GPollFD, kMaxPolls> polls{};  // the client's descriptors, as the pump has them polled
   int pollCount = 0;
-  gint pumpPriority = 0;
   bool waiting = false;   // the pump waits for a block; the client's context is left alone
   int64_t due = 0;        // when the socket is next looked at while blocks flow; 0: at once
   int64_t margin = 3000;  // how long after a block is due it is looked for
@@ -226,7 +223,7 @@ struct PulseWaveIn::Impl {
   // Sends what a call asked of the server now, rather than whenever the event
   // loop next runs the client: a stream closed is gone when Close returns.
   void Flush() {
-    while (g_main_context_iteration(context_, FALSE)) {
+    while (loop->Iterate(0) > 0) {
     }
   }
 
@@ -245,7 +242,7 @@ struct PulseWaveIn::Impl {
         [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) { *static_cast<bool*>(data) = true; },
         &expired);
     // Only the client's own context: no window event runs inside a call.
-    while (!done() && !expired) g_main_context_iteration(context_, TRUE);
+    while (!done() && !expired) loop->Iterate(-1);
     api()->time_free(alarm);
     return done();
   }
@@ -297,7 +294,7 @@ struct PulseWaveIn::Impl {
     api()->time_restart(reconnect, When(socketPath.empty() ? kReconnectMs : kKnockMs));
   }
 
-  pa_mainloop_api* api() const { return pa_glib_mainloop_get_api(loop); }
+  pa_mainloop_api* api() const { return loop->Api(); }
 
   static const timeval* When(int ms) {
     static thread_local timeval when;
@@ -680,25 +677,30 @@ struct PulseWaveIn::Impl {
       *timeout = gint((self->due - now + 999) / 1000);
       return FALSE;
     }
-    GMainContext* inner = self->context_;
-    const gboolean ready = g_main_context_prepare(inner, &self->pumpPriority);
-    gint innerTimeout = -1;
-    int count = g_main_context_query(inner, self->pumpPriority, &innerTimeout, self->queried.data(), kMaxPolls);
-    count = std::min(count, kMaxPolls);
+    if (self->loop->Dispatching()) {
+      // Inside one of the client's callbacks (a nested event loop): nothing
+      // of the client runs, so nothing of it is polled either.
+      for (int i = 0; i < self->pollCount; ++i) self->polls[i].events = 0;
+      *timeout = -1;
+      return FALSE;
+    }
+    int innerTimeout = -1;
+    const bool ready = self->loop->Prepare(&innerTimeout);
+    const std::vector<pollfd>& wanted = self->loop->Polls();
+    const int count = std::min(int(wanted.size()), kMaxPolls);
     bool same = count == self->pollCount;
-    for (int i = 0; same && i < count; ++i) same = self->polls[i].fd == self->queried[i].fd;
+    for (int i = 0; same && i < count; ++i) same = self->polls[i].fd == wanted[size_t(i)].fd;
     if (!same) {
       for (int i = 0; i < self->pollCount; ++i) g_source_remove_poll(source, &self->polls[i]);
-      for (int i = 0; i < count; ++i) self->polls[i] = {self->queried[i].fd, 0, 0};
+      for (int i = 0; i < count; ++i) self->polls[i] = {wanted[size_t(i)].fd, 0, 0};
       for (int i = 0; i < count; ++i) g_source_add_poll(source, &self->polls[i]);
       self->pollCount = count;
     }
-    for (int i = 0; i < count; ++i) self->polls[i].events = self->queried[i].events;
-    // The client rounds a timer's wait down to whole milliseconds, so the
-    // loop would wake just before every timer and once more to run it; one
-    // millisecond more makes that one wake-up, a little after the timer is due.
-    *timeout = ready ? 0 : innerTimeout < 0 ? -1 : innerTimeout + 1;
-    // Always through check: the client's context needs its check after its prepare.
+    // GLib's poll flags are poll(2)'s own on this system.
+    for (int i = 0; i < count; ++i) self->polls[i].events = gushort(wanted[size_t(i)].events);
+    // The wait for a timer is rounded up, so the loop wakes once, when it is due.
+    *timeout = ready ? 0 : innerTimeout;
+    // Through check, which takes the poll's results over to the client.
     return FALSE;
   }
 
@@ -709,8 +711,14 @@ struct PulseWaveIn::Impl {
       for (int i = 0; i < self->pollCount; ++i) hungUp = hungUp || self->polls[i].revents != 0;
       return hungUp || g_get_monotonic_time() >= self->due;
     }
-    for (int i = 0; i < self->pollCount; ++i) self->queried[i].revents = self->polls[i].revents;
-    return g_main_context_check(self->context_, self->pumpPriority, self->queried.data(), self->pollCount);
+    if (self->loop->Dispatching()) return FALSE;
+    std::vector<pollfd>& polled = self->loop->Polls();
+    bool any = false;
+    for (int i = 0; i < self->pollCount && size_t(i) < polled.size(); ++i) {
+      polled[size_t(i)].revents = short(self->polls[i].revents);
+      any = any || self->polls[i].revents != 0;
+    }
+    return any || self->loop->Ready();
   }
 
   static gboolean PumpDispatch(GSource* source, GSourceFunc, gpointer) {
@@ -721,30 +729,22 @@ struct PulseWaveIn::Impl {
       // look and runs without a poll. Data that came in after the look waits
       // for the next block's look, or, if the block is not complete yet,
       // for the socket watch the pump falls back to.
-      if (!g_main_context_iteration(self->context_, FALSE)) return G_SOURCE_CONTINUE;
-      GMainContext* inner = self->context_;
-      for (;;) {
-        gint priority = 0;
-        gint timeout = 0;
-        if (!g_main_context_prepare(inner, &priority)) {
-          // GLib wants its check after every prepare; with nothing ready and
-          // nothing polled it finds nothing to run.
-          const int count = std::min(
-              g_main_context_query(inner, priority, &timeout, self->queried.data(), kMaxPolls), kMaxPolls);
-          for (int i = 0; i < count; ++i) self->queried[i].revents = 0;
-          g_main_context_check(inner, priority, self->queried.data(), count);
-          break;
-        }
-        const int count =
-            std::min(g_main_context_query(inner, priority, &timeout, self->queried.data(), kMaxPolls), kMaxPolls);
-        for (int i = 0; i < count; ++i) self->queried[i].revents = 0;
-        if (!g_main_context_check(inner, priority, self->queried.data(), count)) break;
-        g_main_context_dispatch(inner);
-      }
+      PulseLoop& loop = *self->loop;
+      if (loop.Iterate(0) == 0) return G_SOURCE_CONTINUE;
+      // Then what is ready without a poll; what the look found and a
+      // deferred event held back runs here too.
+      for (int timeout = 0; loop.Prepare(&timeout) || HasRevents(loop);)
+        if (loop.Dispatch() == 0) break;
     } else {
-      g_main_context_dispatch(self->context_);
+      self->loop->Dispatch();
     }
     return G_SOURCE_CONTINUE;
+  }
+
+  static bool HasRevents(PulseLoop& loop) {
+    for (const pollfd& p : loop.Polls())
+      if (p.revents != 0) return true;
+    return false;
   }
 
   static GSourceFuncs* PumpFuncs() {
@@ -825,19 +825,16 @@ PulseWaveIn::PulseWaveIn(const QString& server, const QString& clientName)
   d_->poster = std::make_unique<Impl::Poster>(d_.get());
   d_->server = server.toStdString();
   d_->clientName = (clientName.isEmpty() ? QStringLiteral("voxa") : clientName).toStdString();
-  // The client's context belongs to this thread, the user-interface thread,
+  // The client's loop belongs to this thread, the user-interface thread,
   // whose own context the pump joins.
-  d_->context_ = g_main_context_new();
-  g_main_context_acquire(d_->context_);
-  d_->loop = pa_glib_mainloop_new(d_->context_);
-  if (!d_->loop) return;
+  d_->loop = std::make_unique<PulseLoop>();
   d_->pump = reinterpret_cast<Impl::Pump*>(g_source_new(Impl::PumpFuncs(), sizeof(Impl::Pump)));
   d_->pump->owner = d_.get();
   // GLib takes a source that may not recurse out of the poll while it runs:
   // it removes each of the pump's descriptors and adds it back, and each of
   // those wakes the loop once more, a second pass of the loop for every
-  // block. The pump may recurse safely: in a nested loop the client's own
-  // source is still held back while it runs, so nothing of the client runs twice.
+  // block. The pump may recurse safely: in a loop nested inside one of the
+  // client's callbacks the client's loop runs nothing (see PulseLoop::Dispatch).
   g_source_set_can_recurse(&d_->pump->source, TRUE);
   GMainContext* own = g_main_context_ref_thread_default();
   g_source_attach(&d_->pump->source, own);
@@ -860,10 +857,8 @@ PulseWaveIn::~PulseWaveIn() {
     d_->api()->time_free(d_->settle);
     g_source_destroy(&d_->pump->source);
     g_source_unref(&d_->pump->source);
-    pa_glib_mainloop_free(d_->loop);
+    d_->loop.reset();
   }
-  g_main_context_release(d_->context_);
-  g_main_context_unref(d_->context_);
 }
 
 
