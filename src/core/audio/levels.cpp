@@ -36,15 +36,27 @@ int32_t LevelTable::Lookup(int32_t magnitude, double divisor) const {
   return values_[static_cast<size_t>(LevelIndex(magnitude, divisor))];
 }
 
-ChannelPeaks FindPeaks(const uint8_t* block) {
-  int32_t maxL = 0, maxR = 0;
-  for (int k = 0; k < kMeasuredFrames; ++k) {
+namespace {
+// The peaks of frames [from, to) together with those so far.
+template <int kFrom, int kTo>
+void PeaksOf(const uint8_t* block, int32_t& maxL, int32_t& maxR) {
+  for (int k = kFrom; k < kTo; ++k) {
     const uint8_t* frame = block + 4 * k;
     const int32_t left = static_cast<int16_t>(frame[0] | (frame[1] << 8));
     const int32_t right = static_cast<int16_t>(frame[2] | (frame[3] << 8));
     maxL = std::max(maxL, left < 0 ? -left : left);
     maxR = std::max(maxR, right < 0 ? -right : right);
   }
+}
+}  // namespace
+
+ChannelPeaks FindPeaks(const uint8_t* block) {
+  int32_t maxL = 0, maxR = 0;
+  // A run whose length is a multiple of eight is one the compiler's cheapest
+  // vectorising takes whole; the frames past it follow one by one.
+  constexpr int kWhole = kMeasuredFrames / 8 * 8;
+  PeaksOf<0, kWhole>(block, maxL, maxR);
+  PeaksOf<kWhole, kMeasuredFrames>(block, maxL, maxR);
   return {maxL, maxR};
 }
 
