@@ -664,16 +664,20 @@ struct PulseWaveIn::Impl {
 
   // ---- the pump: the client's context as one source of the thread's own ----
 
-  // While a block is being recorded the client's context is left alone: no
-  // prepare, no poll of its descriptors (but for a hang-up or an error, which
-  // poll reports unasked), only a timer for when the block is due. Then, or
-  // on a hang-up, it is run until it has nothing more to do.
+  // While a block is being recorded the client's loop is left alone: no
+  // prepare, its descriptors out of the poll, only a timer for when the block
+  // is due. Then it is run until it has nothing more to do. A server that
+  // hangs up meanwhile is found at that look, within a block. (Polled with no
+  // events asked, each descriptor would still cost the kernel a look at
+  // every wake-up; taken out and put back, it costs a wake-up of the loop
+  // only when blocks start or stop flowing.)
   static gboolean PumpPrepare(GSource* source, gint* timeout) {
     Impl* self = reinterpret_cast<Pump*>(source)->owner;
     const int64_t now = g_get_monotonic_time();
     self->waiting = self->due > now && self->Flowing();
     if (self->waiting) {
-      for (int i = 0; i < self->pollCount; ++i) self->polls[i].events = 0;
+      for (int i = 0; i < self->pollCount; ++i) g_source_remove_poll(source, &self->polls[i]);
+      self->pollCount = 0;
       *timeout = gint((self->due - now + 999) / 1000);
       return FALSE;
     }
@@ -706,11 +710,7 @@ struct PulseWaveIn::Impl {
 
   static gboolean PumpCheck(GSource* source) {
     Impl* self = reinterpret_cast<Pump*>(source)->owner;
-    if (self->waiting) {
-      bool hungUp = false;
-      for (int i = 0; i < self->pollCount; ++i) hungUp = hungUp || self->polls[i].revents != 0;
-      return hungUp || g_get_monotonic_time() >= self->due;
-    }
+    if (self->waiting) return g_get_monotonic_time() >= self->due;
     if (self->loop->Dispatching()) return FALSE;
     std::vector<pollfd>& polled = self->loop->Polls();
     bool any = false;
