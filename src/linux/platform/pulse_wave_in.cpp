@@ -752,15 +752,16 @@ struct PulseWaveIn::Impl {
     return &funcs;
   }
 
-  static void OnRead(pa_stream* stream, size_t, void* data) {
+  static void OnRead(pa_stream* stream, size_t readable, void* data) {
     auto* s = static_cast<Stream*>(data);
     Impl* self = s->owner;
     const WaveDevice handle = s->handle;
     bool completed = false;
-    // Peeking until nothing is left, without asking for the readable size
-    // first: every call into the client checks for a fork with a system call,
-    // and a block arrives in about eight chunks.
-    for (;;) {
+    // Exactly what the client says is readable, chunk by chunk: one more
+    // peek to find nothing left would be one more call into the client,
+    // which checks for a fork with a system call in every call, and a block
+    // arrives in about eight chunks, each with a callback of its own.
+    while (readable > 0) {
       const void* bytes = nullptr;
       size_t length = 0;
       if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0) break;
@@ -768,6 +769,7 @@ struct PulseWaveIn::Impl {
       // The receiver may have closed the device and its stream.
       if (self->Find(handle) != s || s->stream != stream) return;
       pa_stream_drop(stream);
+      readable -= std::min(readable, length);
     }
     self->ScheduleNextBlock(s, completed);
   }
