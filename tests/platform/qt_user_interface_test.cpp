@@ -25,11 +25,17 @@ TEST(QtUserInterface, MissingTargetsAreNotFound) {
 TEST(QtUserInterface, NumberFormatFollowsTheLocale) {
   const QLocale saved;
   QtUserInterface ui;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  // The application is told of a new locale as Qt tells its widgets.
+  const auto use = [](const QLocale& locale) {
+    QLocale::setDefault(locale);
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+  };
+  use(QLocale(QLocale::German, QLocale::Germany));
   const voxa::NumberFormat german = ui.UserNumberFormat();
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  use(QLocale(QLocale::English, QLocale::UnitedStates));
   const voxa::NumberFormat english = ui.UserNumberFormat();
-  QLocale::setDefault(saved);
+  use(saved);
   EXPECT_EQ(german.decimalPoint, u',');
   EXPECT_EQ(german.groupSeparator, u'.');
   EXPECT_EQ(english.decimalPoint, u'.');

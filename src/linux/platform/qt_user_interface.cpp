@@ -205,10 +205,19 @@ std::unique_ptr<voxa::Timer> QtUserInterface::CreateTimer(std::function<void()> 
   return std::make_unique<QtTimer>(std::move(onTick));
 }
 
+bool QtUserInterface::LocaleWatch::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance()) stale_ = true;
+  return false;
+}
+
 voxa::NumberFormat QtUserInterface::UserNumberFormat() {
+  if (!formatStale_) return format_;
+  if (!localeWatch_ && QCoreApplication::instance()) {
+    localeWatch_ = std::make_unique<LocaleWatch>(formatStale_);
+    QCoreApplication::instance()->installEventFilter(localeWatch_.get());
+  }
+  formatStale_ = false;
   const QLocale locale;
-  if (formatLocale_ && *formatLocale_ == locale) return format_;
-  formatLocale_ = locale;
   voxa::NumberFormat& format = format_;
   format.decimalPoint = locale.decimalPoint().front().unicode();
   format.groupSeparator = locale.groupSeparator().isEmpty() ? u',' : locale.groupSeparator().front().unicode();

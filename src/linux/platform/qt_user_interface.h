@@ -1,8 +1,9 @@
 #pragma once
 #include <QColor>
 #include <QLocale>
+#include <QObject>
 #include <QStringList>
-#include <optional>
+#include <memory>
 
 #include "core/platform/user_interface.h"
 
@@ -29,9 +30,20 @@ class QtUserInterface : public voxa::UserInterface {
 
  private:
   QColor lastColour_ = Qt::black;
-  // The number format is asked for with every capture block; the locale's
-  // characters come as new strings, so they are taken only when the
-  // locale is another than last time.
-  std::optional<QLocale> formatLocale_;
+  // The number format is asked for with every capture block. It is taken
+  // from the locale once and kept until the application hears of a locale
+  // change (QEvent::LocaleChange, as widgets learn of one), the way a
+  // Windows program keeps its format settings until the system announces a
+  // change: a block asks the toolkit nothing.
+  class LocaleWatch : public QObject {
+   public:
+    explicit LocaleWatch(bool& stale) : stale_(stale) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    bool& stale_;
+  };
+  bool formatStale_ = true;
+  std::unique_ptr<LocaleWatch> localeWatch_;
   voxa::NumberFormat format_;
 };
