@@ -315,13 +315,14 @@ double TForm2::ReadCalibration() {
   // allocate again while its text and the number format stay the same.
   CalibrationReading& last = lastCalibration_;
   const NumberFormat format = ui_.UserNumberFormat();
-  if (!last.primed || Edit1.Text() != last.text || format != last.format) {
-    last.primed = true;
-    last.text = Edit1.Text();
-    last.format = format;
-    last.cal = ParseCalibration(last.text, format);
-    if (last.cal) last.label = HeadroomText(*last.cal, format);
-  }
+  // Nothing else colours the box or writes the label: as they are, they still
+  // show this reading.
+  if (last.primed && Edit1.Text() == last.text && format == last.format) return last.cal.value_or(0.0);
+  last.primed = true;
+  last.text = Edit1.Text();
+  last.format = format;
+  last.cal = ParseCalibration(last.text, format);
+  if (last.cal) last.label = HeadroomText(*last.cal, format);
   Edit1.SetColor(last.cal ? kClWindow : kClRed);
   if (!last.cal) return 0.0;
   Label14.SetText(last.label);
