@@ -133,7 +133,7 @@ void Form1Window::ShowArea(const voxa::Rect& area) {
     if (pendingCount_ == kMaxPending) FlushShown();
     const bool first = pendingCount_ == 0;
     pending_[pendingCount_++] = changed;
-    if (first && QThread::currentThread()->loopLevel() == 0) FlushShown();
+    if (first && thread()->loopLevel() == 0) FlushShown();
   } else {
     Image1->update(changed);
   }
