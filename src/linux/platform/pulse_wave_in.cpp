@@ -2,9 +2,10 @@
 // lives on a main loop of its own (PulseLoop), which a small source on the
 // thread's GLib context pumps: in normal running it is dispatched by the
 // program's event loop, and a call that must wait for the server iterates it
-// alone, so no window event runs in the middle of a call. While a stream records into
-// queued blocks, the socket is looked at once a block, when the block is due,
-// rather than for every chunk the server sends: one wake-up per block.
+// alone, so no window event runs in the middle of a call. While a stream
+// records into queued blocks, the socket is looked at once a block, when the
+// block is due, rather than for every chunk the server sends: one wake-up per
+// block.
 #include "platform/pulse_wave_in.h"
 
 #include <glib.h>
@@ -174,7 +175,7 @@ struct PulseWaveIn::Impl {
   Pump* pump = nullptr;
   std::array<GPollFD, kMaxPolls> polls{};  // the client's descriptors, as the pump has them polled
   int pollCount = 0;
-  bool waiting = false;   // the pump waits for a block; the client's context is left alone
+  bool waiting = false;   // the pump waits for a block; the client's loop is left alone
   int64_t due = 0;        // when the socket is next looked at while blocks flow; 0: at once
   int64_t margin = 3000;  // how long after a block is due it is looked for
   int calls = 0;          // calls from the program under way
@@ -241,7 +242,7 @@ struct PulseWaveIn::Impl {
         api(), &deadline,
         [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) { *static_cast<bool*>(data) = true; },
         &expired);
-    // Only the client's own context: no window event runs inside a call.
+    // Only the client's own loop: no window event runs inside a call.
     while (!done() && !expired) loop->Iterate(-1);
     api()->time_free(alarm);
     return done();
@@ -662,7 +663,7 @@ struct PulseWaveIn::Impl {
     return false;
   }
 
-  // ---- the pump: the client's context as one source of the thread's own ----
+  // ---- the pump: the client's loop as one source of the thread's context ----
 
   // While a block is being recorded the client's loop is left alone: no
   // prepare, its descriptors out of the poll, only a timer for when the block
@@ -683,8 +684,11 @@ struct PulseWaveIn::Impl {
     }
     if (self->loop->Dispatching()) {
       // Inside one of the client's callbacks (a nested event loop): nothing
-      // of the client runs, so nothing of it is polled either.
-      for (int i = 0; i < self->pollCount; ++i) self->polls[i].events = 0;
+      // of the client runs, so nothing of it is polled either, not even for
+      // a hang-up, which poll would report at every pass until the callback
+      // returns.
+      for (int i = 0; i < self->pollCount; ++i) g_source_remove_poll(source, &self->polls[i]);
+      self->pollCount = 0;
       *timeout = -1;
       return FALSE;
     }
