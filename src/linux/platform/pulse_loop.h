@@ -57,9 +57,6 @@ class PulseLoop {
   int dead_ = 0;   // events freed and not yet deleted
   int depth_ = 0;  // dispatches under way, nested ones included
 
-  friend struct pa_io_event;
-  friend struct pa_time_event;
-  friend struct pa_defer_event;
   static pa_io_event* IoNew(pa_mainloop_api*, int, pa_io_event_flags_t, pa_io_event_cb_t, void*);
   static void IoEnable(pa_io_event*, pa_io_event_flags_t);
   static void IoFree(pa_io_event*);

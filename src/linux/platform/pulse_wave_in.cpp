@@ -676,20 +676,13 @@ struct PulseWaveIn::Impl {
     Impl* self = reinterpret_cast<Pump*>(source)->owner;
     const int64_t now = g_get_monotonic_time();
     self->waiting = self->due > now && self->Flowing();
-    if (self->waiting) {
+    // Inside one of the client's callbacks (a nested event loop) nothing of
+    // the client runs, so nothing of it is polled either, not even for a
+    // hang-up, which poll would report at every pass until the callback returns.
+    if (self->waiting || self->loop->Dispatching()) {
       for (int i = 0; i < self->pollCount; ++i) g_source_remove_poll(source, &self->polls[i]);
       self->pollCount = 0;
-      *timeout = gint((self->due - now + 999) / 1000);
-      return FALSE;
-    }
-    if (self->loop->Dispatching()) {
-      // Inside one of the client's callbacks (a nested event loop): nothing
-      // of the client runs, so nothing of it is polled either, not even for
-      // a hang-up, which poll would report at every pass until the callback
-      // returns.
-      for (int i = 0; i < self->pollCount; ++i) g_source_remove_poll(source, &self->polls[i]);
-      self->pollCount = 0;
-      *timeout = -1;
+      *timeout = self->waiting ? gint((self->due - now + 999) / 1000) : -1;
       return FALSE;
     }
     int innerTimeout = -1;

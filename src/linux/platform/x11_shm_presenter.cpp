@@ -79,10 +79,8 @@ bool X11ShmPresenter::Show(uint32_t window, const voxa::Bitmap32& bitmap, QPoint
   // The request's sizes and places are 16 bits wide.
   if (found == segments_.end() || bitmap.Width() > 32767 || bitmap.Height() > 32767) return false;
   if (!WindowFits(window)) return false;
-  const QRect inBitmap(0, 0, bitmap.Width(), bitmap.Height());
   bool shown = false;
-  for (const QRect& requested : areas) {
-    const QRect area = requested & inBitmap;
+  for (const QRect& area : areas) {
     if (area.isEmpty()) continue;
     // The server reads the area when it comes to the request, so it shows
     // the newest pixels there, and the last put of each place shows them

@@ -31,8 +31,9 @@ class X11ShmPresenter : public std::pmr::memory_resource {
   X11ShmPresenter(const X11ShmPresenter&) = delete;
   X11ShmPresenter& operator=(const X11ShmPresenter&) = delete;
 
-  // Shows `areas` of `bitmap` (bitmap coordinates) in `window`, with the
-  // bitmap's corner at `offset`. False when it cannot (the bitmap is not in
+  // Shows `areas` of `bitmap` (bitmap coordinates, each inside the bitmap;
+  // empty ones are passed over) in `window`, with the bitmap's corner at
+  // `offset`. False when it cannot (the bitmap is not in
   // memory from here, the window's pixels are not the bitmap's), having
   // shown nothing: the caller then shows them its own way.
   bool Show(uint32_t window, const voxa::Bitmap32& bitmap, QPoint offset, std::span<const QRect> areas);
