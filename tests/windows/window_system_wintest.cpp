@@ -51,9 +51,12 @@ HWND WaitFor(WindowSystem& ws, const std::wstring& title) {
 }
 
 int RunOtherWindow(const std::wstring& title, int left, int top) {
-  TopWindow window(title);
+  // The title comes last: the test finds the window by it and at once reads
+  // its rectangle, which must already be the one set here.
+  TopWindow window(L"");
   SetWindowLongPtrW(window.Handle(), GWL_STYLE, WS_POPUP | WS_BORDER);
   SetWindowPos(window.Handle(), nullptr, left, top, 320, 200, SWP_NOZORDER | SWP_FRAMECHANGED);
+  SetWindowTextW(window.Handle(), title.c_str());
   window.Show();
   TopWindow::RunUntil([] { return false; });
   return 0;
