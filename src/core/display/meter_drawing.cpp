@@ -25,12 +25,28 @@ Rect Intersection(const Rect& a, const Rect& b) {
           std::min(a.bottom, b.bottom)};
 }
 
+// Where a frame shown one to one lies on the display: its pixel (0, 0) at
+// (x, y) there.
+struct Mirror {
+  Bitmap32& display;
+  int64_t x, y;
+};
+
 // Fills a segment; with `changed`, also widens the rectangle of its half of
 // the column (above the base row, or from it down) to take the segment in.
-void Fill(Bitmap32& frame, int x1, int y1, int x2, int y2, uint32_t colour, ColumnChange* changed) {
+// With `mirror`, the segment is filled on the display as well.
+void Fill(Bitmap32& frame, int x1, int y1, int x2, int y2, uint32_t colour, ColumnChange* changed,
+          const Mirror* mirror) {
   const Rect area = Intersection({x1, y1, x2, y2}, {0, 0, frame.Width(), frame.Height()});
   if (area.Empty() || frame.Empty()) return;
   frame.FillRect(x1, y1, x2, y2, colour);
+  if (mirror) {
+    // The display may be far smaller than the meter's place on it.
+    const int64_t w = mirror->display.Width(), h = mirror->display.Height();
+    const auto clamp = [](int64_t v, int64_t most) { return int(std::clamp<int64_t>(v, -1, most + 1)); };
+    mirror->display.FillRect(clamp(area.left + mirror->x, w), clamp(area.top + mirror->y, h),
+                             clamp(area.right + mirror->x, w), clamp(area.bottom + mirror->y, h), colour);
+  }
   if (!changed) return;
   Rect& half = (*changed)[y1 < kBaseRow ? 0 : 1];
   half = half.Empty() ? area
@@ -157,7 +173,7 @@ void StretchFrame(const Bitmap32& frame, Bitmap32& target, int64_t x, int64_t y,
 // noted. Remembering spares a read of the frame, mostly out of the cache by
 // the next block, for every segment of the column.
 void DrawColumnSegments(Bitmap32& frame, const MeterSettings& settings, int32_t level, int32_t x,
-                        ColumnChange* changed, SegmentColours* colours) {
+                        ColumnChange* changed, SegmentColours* colours, const Mirror* mirror = nullptr) {
   // Whether segment `i` must be filled with `colour`; notes it as filled.
   const auto stale = [&](int i, uint32_t colour) {
     if (!colours) return true;
@@ -181,15 +197,15 @@ void DrawColumnSegments(Bitmap32& frame, const MeterSettings& settings, int32_t 
                          ? Rgb(Red(base) - i * dR, Green(base) - 2 * i * dG, Blue(base) - 2 * i * dB)
                          : kDark);
       if (!stale(i, colour)) continue;
-      Fill(frame, x, kBaseRow - 10 - 12 * i, x + kColumnWidth, kBaseRow - 12 * i, colour, changed);
-      Fill(frame, x, kBaseRow + 2 + 12 * i, x + kColumnWidth, kBaseRow + 12 + 12 * i, colour, changed);
+      Fill(frame, x, kBaseRow - 10 - 12 * i, x + kColumnWidth, kBaseRow - 12 * i, colour, changed, mirror);
+      Fill(frame, x, kBaseRow + 2 + 12 * i, x + kColumnWidth, kBaseRow + 12 + 12 * i, colour, changed, mirror);
     }
   } else {
     for (int i = 0; i <= 50; ++i) {
       const uint32_t lit = i <= 43 ? base : top;
       const uint32_t colour = kOpaque | (on && 10 * i <= level ? lit : kDark);
       if (!stale(i, colour)) continue;
-      Fill(frame, x, kBaseRow - 10 * i, x + kColumnWidth, kBaseRow + 10 - 10 * i, colour, changed);
+      Fill(frame, x, kBaseRow - 10 * i, x + kColumnWidth, kBaseRow + 10 - 10 * i, colour, changed, mirror);
     }
   }
 }
@@ -200,48 +216,73 @@ void DrawColumn(Bitmap32& frame, const MeterSettings& settings, int32_t level, i
   DrawColumnSegments(frame, settings, level, x, nullptr, nullptr);
 }
 
+// The meter's rectangle on the display (x, y, w, h; it may reach far
+// outside int range) and the part of it inside the display bitmap; none
+// when nothing of the meter shows.
+std::optional<MeterDrawing::Placement> MeterDrawing::Place(const MeterSettings& settings, const Bitmap32& frame,
+                                                           const Bitmap32& target, int displayWidth,
+                                                           int displayHeight) {
+  const int64_t meterSize = settings.MeterSize;
+  // Only a hand-edited settings file holds a size of 0 or below: no meter.
+  if (meterSize <= 0 || frame.Width() != kFrameWidth || frame.Height() != kFrameHeight || frame.Empty()) return {};
+  if (target.Empty()) return {};
+  const int64_t percent = settings.WindowSizePercent;
+  const double ratio = 100.0 / double(meterSize);
+  Placement at;
+  at.w = int64_t(double(kFrameWidth * percent / 100) / ratio);
+  at.h = int64_t(double(kFrameHeight * percent / 100) / ratio);
+  if (at.w <= 0 || at.h <= 0) return {};
+  at.x = int64_t(settings.Hpos) * percent / 100 + (displayWidth - at.w) / 2;
+  at.y = (displayHeight - at.h) / 2 - int64_t(settings.Vpos) * percent / 100;
+  // Clip in 64 bits first: a huge meter must not overflow the ints of a Rect.
+  at.left = std::max<int64_t>(at.x, 0);
+  at.top = std::max<int64_t>(at.y, 0);
+  at.right = std::min<int64_t>(at.x + at.w, target.Width());
+  at.bottom = std::min<int64_t>(at.y + at.h, target.Height());
+  if (at.left >= at.right || at.top >= at.bottom) return {};
+  at.plain = at.w == kFrameWidth && at.h == kFrameHeight;
+  return at;
+}
+
+// The display pixels that frame area `area` covers when shown one to one.
+std::optional<Rect> MeterDrawing::Placement::PlainArea(const Rect& area) const {
+  const int64_t cx1 = std::max<int64_t>(x + area.left, left), cx2 = std::min<int64_t>(x + area.right, right);
+  const int64_t cy1 = std::max<int64_t>(y + area.top, top), cy2 = std::min<int64_t>(y + area.bottom, bottom);
+  if (cx1 >= cx2 || cy1 >= cy2) return {};
+  return Rect{int(cx1), int(cy1), int(cx2), int(cy2)};
+}
+
 // Shows the part `area` of the frame (frame pixels) at the meter's place.
 void MeterDrawing::ShowFrameArea(const Rect& area, const MeterSettings& settings, const Bitmap32& frame,
                                  Bitmap32& target, int displayWidth, int displayHeight) {
-  const int64_t meterSize = settings.MeterSize;
-  // Only a hand-edited settings file holds a size of 0 or below: no meter.
-  if (meterSize <= 0 || frame.Width() != kFrameWidth || frame.Height() != kFrameHeight || frame.Empty()) return;
-  if (target.Empty()) return;
-  const int64_t percent = settings.WindowSizePercent;
-  const double ratio = 100.0 / double(meterSize);
-  const int64_t w = int64_t(double(kFrameWidth * percent / 100) / ratio);
-  const int64_t h = int64_t(double(kFrameHeight * percent / 100) / ratio);
-  if (w <= 0 || h <= 0) return;
-  const int64_t x = int64_t(settings.Hpos) * percent / 100 + (displayWidth - w) / 2;
-  const int64_t y = (displayHeight - h) / 2 - int64_t(settings.Vpos) * percent / 100;
-  // Clip in 64 bits first: a huge meter must not overflow the ints of a Rect.
-  const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
-  const int64_t right = std::min<int64_t>(x + w, target.Width());
-  const int64_t bottom = std::min<int64_t>(y + h, target.Height());
-  if (left >= right || top >= bottom) return;
-  // The destination pixels that the area reaches: one to one, or through
-  // the filter, whose reach is one source pixel plus a destination pixel.
+  const std::optional<Placement> placed = Place(settings, frame, target, displayWidth, displayHeight);
+  if (!placed) return;
+  const Placement& at = *placed;
+  if (at.plain) {
+    const std::optional<Rect> clip = at.PlainArea(area);
+    if (!clip) return;
+    for (int row = clip->top; row < clip->bottom; ++row) {
+      const uint32_t* src = frame.Row(int(row - at.y)) + (clip->left - at.x);
+      uint32_t* dst = target.Row(row) + clip->left;
+      CopyRunOpaque(dst, src, size_t(clip->Width()));
+    }
+    displayChanged_.push_back(*clip);
+    return;
+  }
+  // The destination pixels that the area reaches through the filter, whose
+  // reach is one source pixel plus a destination pixel.
   const auto reach = [](int64_t from, int64_t to, int64_t origin, int64_t length, int source) {
     const int64_t first = origin + (std::max<int64_t>(from - 1, 0) * length) / source - 1;
     const int64_t last = origin + ((std::min<int64_t>(to + 1, source) * length + source - 1) / source) + 1;
     return std::pair{first, last};
   };
-  const bool plain = w == kFrameWidth && h == kFrameHeight;
-  const auto [ax1, ax2] = plain ? std::pair{x + area.left, x + area.right} : reach(area.left, area.right, x, w, kFrameWidth);
-  const auto [ay1, ay2] = plain ? std::pair{y + area.top, y + area.bottom} : reach(area.top, area.bottom, y, h, kFrameHeight);
-  const int64_t cx1 = std::max<int64_t>(ax1, left), cx2 = std::min<int64_t>(ax2, right);
-  const int64_t cy1 = std::max<int64_t>(ay1, top), cy2 = std::min<int64_t>(ay2, bottom);
+  const auto [ax1, ax2] = reach(area.left, area.right, at.x, at.w, kFrameWidth);
+  const auto [ay1, ay2] = reach(area.top, area.bottom, at.y, at.h, kFrameHeight);
+  const int64_t cx1 = std::max<int64_t>(ax1, at.left), cx2 = std::min<int64_t>(ax2, at.right);
+  const int64_t cy1 = std::max<int64_t>(ay1, at.top), cy2 = std::min<int64_t>(ay2, at.bottom);
   if (cx1 >= cx2 || cy1 >= cy2) return;
   const Rect clip{int(cx1), int(cy1), int(cx2), int(cy2)};
-  if (plain) {
-    for (int row = clip.top; row < clip.bottom; ++row) {
-      const uint32_t* src = frame.Row(int(row - y)) + (clip.left - x);
-      uint32_t* dst = target.Row(row) + clip.left;
-      CopyRunOpaque(dst, src, size_t(clip.Width()));
-    }
-  } else {
-    StretchFrame(frame, target, x, y, w, h, clip, scratch_);
-  }
+  StretchFrame(frame, target, at.x, at.y, at.w, at.h, clip, scratch_);
   displayChanged_.push_back(clip);
 }
 
@@ -269,6 +310,23 @@ const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const M
   // rectangle around them, one copy instead of one per segment. The columns
   // and halves stay apart, as one rectangle around them all would send the
   // unchanged pixels between them to the screen too.
+  // Where and over what the last frame was shown: while all of it holds
+  // and nobody has written to the display since, only what the drawing
+  // changes in the frame needs showing: in silence nothing, in speech a few
+  // segments.
+  const auto current = [&] {
+    return ShownMeter{settings.MeterSize, settings.WindowSizePercent, settings.Hpos, settings.Vpos,
+                      displayWidth,       displayHeight,              display.Generation()};
+  };
+  const bool changesOnly = frameIntact && shown_ && *shown_ == current();
+  // A frame shown one to one takes each changed segment's fill on the
+  // display too, in place of a copy from the frame afterwards: a block then
+  // writes each changed pixel twice instead of writing it, reading it back
+  // and writing it again.
+  const std::optional<Placement> placed =
+      changesOnly ? Place(settings, frame, display, displayWidth, displayHeight) : std::nullopt;
+  const bool mirrored = placed && placed->plain;
+  const Mirror mirror{display, mirrored ? placed->x : 0, mirrored ? placed->y : 0};
   ColumnChange changedColumns[3];
   const int32_t columnLevels[3] = {levels.mean / 3, levels.left / 3 - 20, levels.right / 3 - 20};
   constexpr int32_t kColumnX[3] = {kHalf - 20, kHalf - 84, kHalf + 44};
@@ -278,25 +336,24 @@ const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const M
     // frame leaves every segment as it is, as with a steady tone.
     if (frameIntact && drawnLevels_ && (*drawnLevels_)[c] == columnLevels[c]) continue;
     DrawColumnSegments(frame, settings, columnLevels[c], kColumnX[c], frameIntact ? &changedColumns[c] : nullptr,
-                       &segmentColours_[c]);
+                       &segmentColours_[c], mirrored ? &mirror : nullptr);
   }
   drawnLevels_ = {columnLevels[0], columnLevels[1], columnLevels[2]};
   frameDrawn_ = frame.Generation();
-  // Where and over what the last frame was shown: while all of it holds
-  // and nobody has written to the display since, only what the drawing
-  // changed in the frame needs showing: in silence nothing, in speech a few
-  // segments.
-  const auto current = [&] {
-    return ShownMeter{settings.MeterSize, settings.WindowSizePercent, settings.Hpos, settings.Vpos,
-                      displayWidth,       displayHeight,              display.Generation()};
-  };
   displayChanged_.clear();
-  if (!frameIntact || !(shown_ && *shown_ == current()))
+  if (!changesOnly) {
     ShowFrameArea({0, 0, kFrameWidth, kFrameHeight}, settings, frame, display, displayWidth, displayHeight);
-  else
+  } else {
     for (const ColumnChange& column : changedColumns)
-      for (const Rect& half : column)
-        if (!half.Empty()) ShowFrameArea(half, settings, frame, display, displayWidth, displayHeight);
+      for (const Rect& half : column) {
+        if (half.Empty()) continue;
+        if (!mirrored) {
+          ShowFrameArea(half, settings, frame, display, displayWidth, displayHeight);
+        } else if (const std::optional<Rect> area = placed->PlainArea(half)) {
+          displayChanged_.push_back(*area);
+        }
+      }
+  }
   shown_ = current();
   return displayChanged_;
 }
