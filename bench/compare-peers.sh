@@ -7,15 +7,23 @@
 # row of each signal is the sound server with no meter at all: the player and
 # the test desktop's own quiet recorder, which every row includes.
 #
-#   bench/compare-peers.sh            20 s of metering per program
-#   DURATION=30 bench/compare-peers.sh   (keep it under about 40 s: see below)
+#   bench/compare-peers.sh            3 rounds of 20 s of metering per program
+#   DURATION=30 ROUNDS=5 bench/compare-peers.sh   (keep DURATION under about 40 s: see below)
 #
 # For every row it starts a fresh private desktop and PulseAudio daemon, plays
 # the signal into the null sink and meters the sink's monitor. pavumeter and cava are
 # installed here only (Debian packages).
+#
+# A single 20 s window of each program moves with whatever else the machine
+# does meanwhile (the same build and peers took up to half as much again in a
+# busier hour), so each signal takes several rounds of every row, in turns
+# that run forwards and backwards to spread any drift evenly, and the summary
+# gives each program's median over its rounds; every round's rows are
+# printed too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 duration="${DURATION:-20}"
+rounds="${ROUNDS:-3}"
 
 scripts/lib/deps.sh test
 for p in pavumeter cava; do
@@ -72,7 +80,7 @@ measure() {
       -v k="${hwm:-0}" -v first="$first" -v start="$start" -v gone="$gone" 'BEGIN {
     printf "%-22s %6.2f %%  %6.1f/s  %8s  %7.1f MiB  %6s ms\n", name, c / ms / 1e4, w * 1000 / ms,
       gone ? "ended" : sprintf("%6.2f %%", s / ms / 1e4), k / 1024, first == "" ? "-" : first - start }' |
-    tee -a "$work/results.txt"
+    tee -a "$work/results.txt" | tee -a "$work/rounds.txt"
 }
 
 # The server alone, serving the player and the desktop's quiet recorder.
@@ -83,10 +91,46 @@ idle_server() {
   t1=$(now_ms); s1=$(cpu_ns "$server")
   awk -v s=$((s1 - s0)) -v ms=$((t1 - t0)) 'BEGIN {
     printf "%-22s %8s  %8s  %6.2f %%  %11s  %9s\n", "(no meter)", "-", "-", s / ms / 1e4, "-", "-" }' |
-    tee -a "$work/results.txt"
+    tee -a "$work/results.txt" | tee -a "$work/rounds.txt"
 }
 
-# The meter's CPU against the cheapest peer's, from the rows just printed.
+# Each program's median over the rounds of one signal, from its rows in
+# rounds.txt, in the same columns (peak memory: the highest of the rounds).
+summary() {
+  awk -v rounds="$rounds" '
+    function median(list,   n, v, i, j, t) {
+      n = split(list, v, " ")
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      if (n == 0) return ""
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    {
+      name = substr($0, 1, 22); sub(/ +$/, "", name)
+      rest = substr($0, 23); sub(/^ +/, "", rest); n = split(rest, f, " +")
+      if (!(name in seen)) { seen[name] = 1; order[++count] = name }
+      if (name == "(no meter)") { server[name] = server[name] " " f[3]; next }
+      cpu[name] = cpu[name] " " f[1]; wake[name] = wake[name] " " f[3] + 0
+      if (f[4] != "ended") server[name] = server[name] " " f[4]
+      off = f[4] == "ended" ? 4 : 5
+      if (f[off + 1] + 0 > peak[name] + 0) peak[name] = f[off + 1]
+      if (f[off + 3] != "-") first[name] = first[name] " " f[off + 3]
+    }
+    END {
+      printf "Median of %d rounds:\n", rounds
+      for (i = 1; i <= count; i++) {
+        name = order[i]
+        if (name == "(no meter)") {
+          printf "%-22s %8s  %8s  %6.2f %%  %11s  %9s\n", name, "-", "-", median(server[name]), "-", "-"
+          continue
+        }
+        s = median(server[name])
+        printf "%-22s %6.2f %%  %6.1f/s  %8s  %7.1f MiB  %6s ms\n", name, median(cpu[name]), median(wake[name]),
+          s == "" ? "ended" : sprintf("%6.2f %%", s), peak[name], first[name] == "" ? "-" : median(first[name])
+      }
+    }' "$work/rounds.txt" | tee -a "$work/results.txt"
+}
+
+# The meter's CPU against the cheapest peer's, from the summary just printed.
 ratio() {
   tail -n 4 "$work/results.txt" | awk '
     /^Corvane/ { meter = $4 }
@@ -154,22 +198,28 @@ CONF
 
 : > "$work/results.txt"
 for signal in tone voice; do
-  printf '\nSignal: %s (load average %s)\n%-22s %8s  %8s  %8s  %11s  %9s\n' "$signal" \
-    "$(cut -d' ' -f1-3 /proc/loadavg)" "program" "CPU" "wake-ups" "server" "peak memory" "first frame" |
-    tee -a "$work/results.txt"
-  # Every row on a sound server of its own, started moments before: this
-  # daemon's null sink has been seen to stop ticking altogether about a
-  # minute after it started (a server then does no work at all, and a meter
-  # gets no sound), which made the later rows of a long run meaningless.
-  for row in idle_server run_meter run_pavumeter run_cava; do
-    start_desktop
-    play "$signal"
-    sleep 2
-    "$row"
-    # The player's pacat; its sox ends on the broken pipe.
-    kill "$player" 2>/dev/null || true
-    wait "$player" 2>/dev/null || true
+  printf '\nSignal: %s (load average %s), %d rounds of %d s\n%-22s %8s  %8s  %8s  %11s  %9s\n' "$signal" \
+    "$(cut -d' ' -f1-3 /proc/loadavg)" "$rounds" "$duration" "program" "CPU" "wake-ups" "server" "peak memory" \
+    "first frame" | tee -a "$work/results.txt"
+  : > "$work/rounds.txt"
+  order=(idle_server run_meter run_pavumeter run_cava)
+  for round in $(seq "$rounds"); do
+    # Every row on a sound server of its own, started moments before: this
+    # daemon's null sink has been seen to stop ticking altogether about a
+    # minute after it started (a server then does no work at all, and a meter
+    # gets no sound), which made the later rows of a long run meaningless.
+    for row in "${order[@]}"; do
+      start_desktop
+      play "$signal"
+      sleep 2
+      "$row"
+      # The player's pacat; its sox ends on the broken pipe.
+      kill "$player" 2>/dev/null || true
+      wait "$player" 2>/dev/null || true
+    done
+    order=($(printf '%s\n' "${order[@]}" | tac))
   done
+  summary
   ratio
 done
 echo "Results in $work/results.txt"

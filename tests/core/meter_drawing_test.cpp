@@ -61,8 +61,9 @@ TEST(MeterDrawing, AMovingLevelShowsOnlyTheSegmentsItChanged) {
   drawing.Draw({300, 300, 300}, s, frame, display, kFrameWidth, kFrameHeight);
   const std::vector<Rect> shown = drawing.Draw({300, 300, 360}, s, frame, display, kFrameWidth, kFrameHeight);
   EXPECT_EQ(shown, (std::vector<Rect>{{80, 20, 116, 42}, {80, 260, 116, 282}}));
-  EXPECT_EQ(Rgb(display, 90, 25), Rgb(frame, 90, 25));
   EXPECT_NE(Rgb(display, 90, 25), 0x111111u) << "segment 10 is lit";
+  drawing.UpdateFrame(frame);
+  EXPECT_EQ(Rgb(display, 90, 25), Rgb(frame, 90, 25));
 }
 
 TEST(MeterDrawing, BlockByBlockTheDisplayEqualsTheWholeFrameShownAfresh) {
@@ -82,11 +83,27 @@ TEST(MeterDrawing, BlockByBlockTheDisplayEqualsTheWholeFrameShownAfresh) {
     Bitmap32 display(700, 900);
     MeterDrawing drawing;
     const DisplayLevels steps[] = {{0, 0, 0}, {300, 200, 450}, {300, 200, 450}, {510, 30, 120}, {90, 480, 300}};
+    // The same levels drawn from nothing over a display of `background`.
+    const auto fresh = [&](const DisplayLevels& levels, uint32_t background = 0xFF000000) {
+      Bitmap32 freshFrame(kFrameWidth, kFrameHeight), freshDisplay(700, 900);
+      freshDisplay.FillRect(0, 0, 700, 900, background);
+      MeterDrawing().Draw(levels, s, freshFrame, freshDisplay, 700, 900);
+      return freshDisplay;
+    };
     for (const DisplayLevels& levels : steps) {
       drawing.Draw(levels, s, frame, display, 700, 900);
-      Bitmap32 whole(700, 900);
-      MeterDrawing().ShowFrame(s, frame, whole, 700, 900);
-      ASSERT_TRUE(display.Pixels() == whole.Pixels()) << levels.left << " " << levels.right << " " << levels.mean;
+      ASSERT_TRUE(display.Pixels() == fresh(levels).Pixels())
+          << levels.left << " " << levels.right << " " << levels.mean;
+    }
+    // Once the display is drawn over, the frame shows whole again: it must
+    // hold every segment the blocks before changed, also those that went
+    // only to the display.
+    for (const DisplayLevels& levels : steps) {
+      drawing.Draw(levels, s, frame, display, 700, 900);
+      display.FillRect(0, 0, 700, 900, 0xFF123456);
+      drawing.Draw(levels, s, frame, display, 700, 900);
+      ASSERT_TRUE(display.Pixels() == fresh(levels, 0xFF123456).Pixels())
+          << "over " << levels.left << " " << levels.right << " " << levels.mean;
     }
   }
 }

@@ -102,6 +102,9 @@ TEST_F(BarsTest, DrawMeterGivesCentreAndOuterColumnsTheirLevels) {
     for (int x = 0; x < 200; x += 3)
       ASSERT_EQ(At(DisplayFixture::Surface(), x, y), At(FrameBitmap, x, y)) << x << "," << y;
   DrawMeter(75, 75, 14);  // centre 14 div 3 = 4: dark again
+  EXPECT_EQ(At(DisplayFixture::Surface(), 80, 145), kDark);
+  EXPECT_EQ(At(DisplayFixture::Surface(), 144, 145), 0xFF0000u);
+  CatchUpFrame();
   EXPECT_EQ(At(FrameBitmap, 80, 145), kDark);
   EXPECT_EQ(At(FrameBitmap, 144, 145), 0xFF0000u);
 }
@@ -180,6 +183,7 @@ TEST_F(BarsTest, MetersDrawnPieceByPieceMatchAWholeFrame) {
     for (int round = 0; round < 3; ++round) {
       for (const auto& l : levels) DrawMeter(l[0] + round, l[1], l[2] - round);
       // The frame itself holds exactly the last levels' columns.
+      CatchUpFrame();
       TBitmap32 whole;
       whole.SetSize(200, 290);
       std::swap(whole, FrameBitmap);

@@ -31,6 +31,8 @@ class DisplayFixture : public ProgramFixture {
   void ShowBackground() { model->ShowBackground(); }
   void ApplyWindowGeometry() { model->ApplyWindowGeometry(); }
   void DrawMeter(int32_t peakL, int32_t peakR, int32_t peakM) { model->DrawLevels({peakL, peakR, peakM}); }
+  // The frame as the drawing holds it, with every segment shown so far.
+  void CatchUpFrame() { model->Drawing.UpdateFrame(FrameBitmap); }
   void DrawColumn(int32_t level, int32_t x) { voxa::DrawColumn(FrameBitmap, MeterSettings, level, x); }
   void ShowFrame() {
     for (const voxa::Rect& area : model->Drawing.ShowFrame(MeterSettings, FrameBitmap, model->Image1.Bitmap,

@@ -34,13 +34,14 @@ struct Mirror {
 
 // Fills a segment; with `changed`, also widens the rectangle of its half of
 // the column (above the base row, or from it down) to take the segment in.
-// With `mirror`, the segment is filled on the display as well.
+// With `mirror`, the segment is filled on the display instead of the frame.
 void Fill(Bitmap32& frame, int x1, int y1, int x2, int y2, uint32_t colour, ColumnChange* changed,
           const Mirror* mirror) {
   const Rect area = Intersection({x1, y1, x2, y2}, {0, 0, frame.Width(), frame.Height()});
   if (area.Empty() || frame.Empty()) return;
-  frame.FillRect(x1, y1, x2, y2, colour);
-  if (mirror) {
+  if (!mirror) {
+    frame.FillRect(x1, y1, x2, y2, colour);
+  } else {
     // The display may be far smaller than the meter's place on it.
     const int64_t w = mirror->display.Width(), h = mirror->display.Height();
     const auto clamp = [](int64_t v, int64_t most) { return int(std::clamp<int64_t>(v, -1, most + 1)); };
@@ -168,6 +169,19 @@ void StretchFrame(const Bitmap32& frame, Bitmap32& target, int64_t x, int64_t y,
 }
 
 
+// The frame rows [top, bottom) of segment `i` of a column, counted from its
+// base: a plain segment is one band, a blended one a band above the base
+// row and its mirror image below it.
+struct SegmentRows {
+  int count;
+  int top[2], bottom[2];
+};
+constexpr int kPlainSegments = 51, kBlendedSegments = 11;
+SegmentRows RowsOf(bool blend, int i) {
+  if (blend) return {2, {kBaseRow - 10 - 12 * i, kBaseRow + 2 + 12 * i}, {kBaseRow - 12 * i, kBaseRow + 12 + 12 * i}};
+  return {1, {kBaseRow - 10 * i, 0}, {kBaseRow + 10 - 10 * i, 0}};
+}
+
 // Draws one column; with `changed`, segments that already show their colour
 // (as `colours` remembers them, by segment) are left alone and the others
 // noted. Remembering spares a read of the frame, mostly out of the cache by
@@ -189,7 +203,7 @@ void DrawColumnSegments(Bitmap32& frame, const MeterSettings& settings, int32_t 
     const int dR = (Red(base) - Red(top)) / 22;
     const int dG = (Green(base) - Green(top)) / 22;
     const int dB = (Blue(base) - Blue(top)) / 22;
-    for (int i = 0; i <= 10; ++i) {
+    for (int i = 0; i < kBlendedSegments; ++i) {
       // Red moves at half the rate of green and blue, so the top of the
       // column keeps its warmth.
       const uint32_t colour =
@@ -197,18 +211,22 @@ void DrawColumnSegments(Bitmap32& frame, const MeterSettings& settings, int32_t 
                          ? Rgb(Red(base) - i * dR, Green(base) - 2 * i * dG, Blue(base) - 2 * i * dB)
                          : kDark);
       if (!stale(i, colour)) continue;
-      Fill(frame, x, kBaseRow - 10 - 12 * i, x + kColumnWidth, kBaseRow - 12 * i, colour, changed, mirror);
-      Fill(frame, x, kBaseRow + 2 + 12 * i, x + kColumnWidth, kBaseRow + 12 + 12 * i, colour, changed, mirror);
+      const SegmentRows rows = RowsOf(true, i);
+      for (int k = 0; k < rows.count; ++k)
+        Fill(frame, x, rows.top[k], x + kColumnWidth, rows.bottom[k], colour, changed, mirror);
     }
   } else {
-    for (int i = 0; i <= 50; ++i) {
+    for (int i = 0; i < kPlainSegments; ++i) {
       const uint32_t lit = i <= 43 ? base : top;
       const uint32_t colour = kOpaque | (on && 10 * i <= level ? lit : kDark);
       if (!stale(i, colour)) continue;
-      Fill(frame, x, kBaseRow - 10 * i, x + kColumnWidth, kBaseRow + 10 - 10 * i, colour, changed, mirror);
+      const SegmentRows rows = RowsOf(false, i);
+      Fill(frame, x, rows.top[0], x + kColumnWidth, rows.bottom[0], colour, changed, mirror);
     }
   }
 }
+
+constexpr int kColumnX[3] = {kFrameWidth / 2 - 20, kFrameWidth / 2 - 84, kFrameWidth / 2 + 44};
 
 }  // namespace
 
@@ -286,8 +304,26 @@ void MeterDrawing::ShowFrameArea(const Rect& area, const MeterSettings& settings
   displayChanged_.push_back(clip);
 }
 
-const std::vector<Rect>& MeterDrawing::ShowFrame(const MeterSettings& settings, const Bitmap32& frame,
+void MeterDrawing::UpdateFrame(Bitmap32& frame) {
+  if (!frameBehind_) return;
+  frameBehind_ = false;
+  // Only a frame that nobody else wrote to since holds the rest of the
+  // drawing; any other is drawn again whole by the next Draw anyway.
+  if (frame.Generation() != frameDrawn_ || !frameStyle_) return;
+  const bool blend = frameStyle_->blend;
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < (blend ? kBlendedSegments : kPlainSegments); ++i) {
+      const SegmentRows rows = RowsOf(blend, i);
+      const uint32_t colour = segmentColours_[c][size_t(i)];
+      for (int k = 0; k < rows.count; ++k)
+        frame.FillRect(kColumnX[c], rows.top[k], kColumnX[c] + kColumnWidth, rows.bottom[k], colour);
+    }
+  frameDrawn_ = frame.Generation();
+}
+
+const std::vector<Rect>& MeterDrawing::ShowFrame(const MeterSettings& settings, Bitmap32& frame,
                                                  Bitmap32& display, int displayWidth, int displayHeight) {
+  UpdateFrame(frame);
   displayChanged_.clear();
   ShowFrameArea({0, 0, kFrameWidth, kFrameHeight}, settings, frame, display, displayWidth, displayHeight);
   return displayChanged_;
@@ -296,20 +332,15 @@ const std::vector<Rect>& MeterDrawing::ShowFrame(const MeterSettings& settings, 
 const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const MeterSettings& settings,
                                             Bitmap32& frame, Bitmap32& display, int displayWidth,
                                             int displayHeight) {
-  constexpr int32_t kHalf = kFrameWidth / 2;
   // Blended and plain segments lie on different rows, so after a switch the
   // rows of the old mode would stay until each segment changes state: the
   // frame starts again from black instead, as at start-up.
   const FrameStyle style{settings.Blend, settings.Blocks, settings.BaseColor, settings.TopColor};
-  if (frameStyle_ && *frameStyle_ != style) frame.FillRect(0, 0, frame.Width(), frame.Height(), kOpaque);
+  if (frameStyle_ && *frameStyle_ != style) {
+    frameBehind_ = false;
+    frame.FillRect(0, 0, frame.Width(), frame.Height(), kOpaque);
+  }
   frameStyle_ = style;
-  const bool frameIntact = frame.Generation() == frameDrawn_;
-  // A column's changed segments lie next to each other, between its old
-  // level and its new one, in each half of the column (a blended column
-  // grows both up and down from its middle): each half shows as the one
-  // rectangle around them, one copy instead of one per segment. The columns
-  // and halves stay apart, as one rectangle around them all would send the
-  // unchanged pixels between them to the screen too.
   // Where and over what the last frame was shown: while all of it holds
   // and nobody has written to the display since, only what the drawing
   // changes in the frame needs showing: in silence nothing, in speech a few
@@ -318,18 +349,28 @@ const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const M
     return ShownMeter{settings.MeterSize, settings.WindowSizePercent, settings.Hpos, settings.Vpos,
                       displayWidth,       displayHeight,              display.Generation()};
   };
+  const bool frameIntact = frame.Generation() == frameDrawn_;
   const bool changesOnly = frameIntact && shown_ && *shown_ == current();
-  // A frame shown one to one takes each changed segment's fill on the
-  // display too, in place of a copy from the frame afterwards: a block then
-  // writes each changed pixel twice instead of writing it, reading it back
-  // and writing it again.
+  // While a frame shown one to one stays where it was shown, the changed
+  // segments are filled straight onto the display, and only there: the frame
+  // catches up (UpdateFrame) when it is next needed, when the meter is shown
+  // any other way. A block then writes each changed pixel once, where a
+  // fill of the frame and a copy to the display wrote it twice and read it
+  // back in between, on rows that have mostly left the cache since the
+  // block before.
   const std::optional<Placement> placed =
       changesOnly ? Place(settings, frame, display, displayWidth, displayHeight) : std::nullopt;
   const bool mirrored = placed && placed->plain;
+  if (!mirrored) UpdateFrame(frame);
   const Mirror mirror{display, mirrored ? placed->x : 0, mirrored ? placed->y : 0};
+  // A column's changed segments lie next to each other, between its old
+  // level and its new one, in each half of the column (a blended column
+  // grows both up and down from its middle): each half shows as the one
+  // rectangle around them, one copy instead of one per segment. The columns
+  // and halves stay apart, as one rectangle around them all would send the
+  // unchanged pixels between them to the screen too.
   ColumnChange changedColumns[3];
   const int32_t columnLevels[3] = {levels.mean / 3, levels.left / 3 - 20, levels.right / 3 - 20};
-  constexpr int32_t kColumnX[3] = {kHalf - 20, kHalf - 84, kHalf + 44};
   for (int c = 0; c < 3; ++c) {
     // A column's segments follow from its level alone (the style is the
     // same while the frame is intact): an unchanged level in an intact
@@ -340,6 +381,7 @@ const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const M
   }
   drawnLevels_ = {columnLevels[0], columnLevels[1], columnLevels[2]};
   frameDrawn_ = frame.Generation();
+  frameBehind_ = frameBehind_ || mirrored;
   displayChanged_.clear();
   if (!changesOnly) {
     ShowFrameArea({0, 0, kFrameWidth, kFrameHeight}, settings, frame, display, displayWidth, displayHeight);

@@ -3,7 +3,9 @@
 // then copied, scaled, onto the display bitmap at the meter's place. Every
 // block redraws only the segments whose colour changed and shows only the
 // rectangles around them (one per half column) on the display, unless
-// something else drew over either.
+// something else drew over either. While the frame shows one to one, the
+// changed segments go straight onto the display and the frame catches up
+// when it is next needed.
 
 #include <array>
 #include <cstdint>
@@ -49,8 +51,11 @@ class MeterDrawing {
                                 Bitmap32& display, int displayWidth, int displayHeight);
   // Shows the whole frame onto the display at the meter's place, as after
   // a new picture. Returns the display areas that changed.
-  const std::vector<Rect>& ShowFrame(const MeterSettings& settings, const Bitmap32& frame, Bitmap32& display,
+  const std::vector<Rect>& ShowFrame(const MeterSettings& settings, Bitmap32& frame, Bitmap32& display,
                                      int displayWidth, int displayHeight);
+  // While the meter shows one to one, Draw fills the changed segments on the
+  // display only; this brings `frame` up to date with them.
+  void UpdateFrame(Bitmap32& frame);
 
  private:
   struct ShownMeter {
@@ -82,6 +87,9 @@ class MeterDrawing {
   uint64_t frameDrawn_ = ~uint64_t(0);
   // Each column's segments' colours as last filled (valid with frameDrawn_).
   std::array<SegmentColours, 3> segmentColours_{};
+  // Whether segments were filled on the display only since the frame was
+  // last brought up to date.
+  bool frameBehind_ = false;
   StretchScratch scratch_;
   // The columns' levels as last drawn into the frame (centre, left, right).
   std::optional<std::array<int32_t, 3>> drawnLevels_;
