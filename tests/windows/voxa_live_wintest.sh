@@ -54,7 +54,17 @@ until_true() {  # until_true SECONDS COMMAND...: retries every 0.2 s
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 await_window() {  # await_window TITLE → X window id, waiting up to 30 s
   local title="$1" id=""
-  until_true 30 eval 'id=$(window_named "$title"); [ -n "$id" ]' || return 1
+  if ! until_true 30 eval 'id=$(window_named "$title"); [ -n "$id" ]'; then
+    # What the screen shows instead (a box, a window under another name).
+    if [ -n "${voxa_pid:-}" ]; then
+      kill -0 "$voxa_pid" 2>/dev/null && echo "the program still runs" >&2 || echo "the program has ended" >&2
+    fi
+    echo "visible windows instead of \"$title\":" >&2
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      echo "  $w \"$(xdotool getwindowname "$w" 2>/dev/null)\"" >&2
+    done
+    return 1
+  fi
   echo "$id"
 }
 
