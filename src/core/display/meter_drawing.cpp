@@ -25,11 +25,53 @@ Rect Intersection(const Rect& a, const Rect& b) {
           std::min(a.bottom, b.bottom)};
 }
 
-// Where a frame shown one to one lies on the display: its pixel (0, 0) at
-// (x, y) there.
+// Where the meter lies on the display (see Place).
+struct Placement {
+  int64_t x = 0, y = 0, w = 0, h = 0;                // the meter on the display
+  int64_t left = 0, top = 0, right = 0, bottom = 0;  // the part of it in the display bitmap
+  bool plain = false;                                // shown one to one
+  std::optional<Rect> PlainArea(const Rect& area) const;
+};
+
+// The meter's rectangle on the display (x, y, w, h; it may reach far
+// outside int range) and the part of it inside the display bitmap; none
+// when nothing of the meter shows.
+std::optional<Placement> Place(const MeterSettings& settings, const Bitmap32& frame, const Bitmap32& target,
+                                int displayWidth, int displayHeight) {
+  const int64_t meterSize = settings.MeterSize;
+  // Only a hand-edited settings file holds a size of 0 or below: no meter.
+  if (meterSize <= 0 || frame.Width() != kFrameWidth || frame.Height() != kFrameHeight || frame.Empty()) return {};
+  if (target.Empty()) return {};
+  const int64_t percent = settings.WindowSizePercent;
+  const double ratio = 100.0 / double(meterSize);
+  Placement at;
+  at.w = int64_t(double(kFrameWidth * percent / 100) / ratio);
+  at.h = int64_t(double(kFrameHeight * percent / 100) / ratio);
+  if (at.w <= 0 || at.h <= 0) return {};
+  at.x = int64_t(settings.Hpos) * percent / 100 + (displayWidth - at.w) / 2;
+  at.y = (displayHeight - at.h) / 2 - int64_t(settings.Vpos) * percent / 100;
+  // Clip in 64 bits first: a huge meter must not overflow the ints of a Rect.
+  at.left = std::max<int64_t>(at.x, 0);
+  at.top = std::max<int64_t>(at.y, 0);
+  at.right = std::min<int64_t>(at.x + at.w, target.Width());
+  at.bottom = std::min<int64_t>(at.y + at.h, target.Height());
+  if (at.left >= at.right || at.top >= at.bottom) return {};
+  at.plain = at.w == kFrameWidth && at.h == kFrameHeight;
+  return at;
+}
+
+// The display pixels that frame area `area` covers when shown one to one.
+std::optional<Rect> Placement::PlainArea(const Rect& area) const {
+  const int64_t cx1 = std::max<int64_t>(x + area.left, left), cx2 = std::min<int64_t>(x + area.right, right);
+  const int64_t cy1 = std::max<int64_t>(y + area.top, top), cy2 = std::min<int64_t>(y + area.bottom, bottom);
+  if (cx1 >= cx2 || cy1 >= cy2) return {};
+  return Rect{int(cx1), int(cy1), int(cx2), int(cy2)};
+}
+
+// A frame shown one to one on `display`, placed `at`.
 struct Mirror {
   Bitmap32& display;
-  int64_t x, y;
+  const Placement& at;
 };
 
 // Fills a segment; with `changed`, also widens the rectangle of its half of
@@ -41,12 +83,8 @@ void Fill(Bitmap32& frame, int x1, int y1, int x2, int y2, uint32_t colour, Colu
   if (area.Empty() || frame.Empty()) return;
   if (!mirror) {
     frame.FillRect(x1, y1, x2, y2, colour);
-  } else {
-    // The display may be far smaller than the meter's place on it.
-    const int64_t w = mirror->display.Width(), h = mirror->display.Height();
-    const auto clamp = [](int64_t v, int64_t most) { return int(std::clamp<int64_t>(v, -1, most + 1)); };
-    mirror->display.FillRect(clamp(area.left + mirror->x, w), clamp(area.top + mirror->y, h),
-                             clamp(area.right + mirror->x, w), clamp(area.bottom + mirror->y, h), colour);
+  } else if (const std::optional<Rect> shown = mirror->at.PlainArea(area)) {
+    mirror->display.FillRect(shown->left, shown->top, shown->right, shown->bottom, colour);
   }
   if (!changed) return;
   Rect& half = (*changed)[y1 < kBaseRow ? 0 : 1];
@@ -234,42 +272,6 @@ void DrawColumn(Bitmap32& frame, const MeterSettings& settings, int32_t level, i
   DrawColumnSegments(frame, settings, level, x, nullptr, nullptr);
 }
 
-// The meter's rectangle on the display (x, y, w, h; it may reach far
-// outside int range) and the part of it inside the display bitmap; none
-// when nothing of the meter shows.
-std::optional<MeterDrawing::Placement> MeterDrawing::Place(const MeterSettings& settings, const Bitmap32& frame,
-                                                           const Bitmap32& target, int displayWidth,
-                                                           int displayHeight) {
-  const int64_t meterSize = settings.MeterSize;
-  // Only a hand-edited settings file holds a size of 0 or below: no meter.
-  if (meterSize <= 0 || frame.Width() != kFrameWidth || frame.Height() != kFrameHeight || frame.Empty()) return {};
-  if (target.Empty()) return {};
-  const int64_t percent = settings.WindowSizePercent;
-  const double ratio = 100.0 / double(meterSize);
-  Placement at;
-  at.w = int64_t(double(kFrameWidth * percent / 100) / ratio);
-  at.h = int64_t(double(kFrameHeight * percent / 100) / ratio);
-  if (at.w <= 0 || at.h <= 0) return {};
-  at.x = int64_t(settings.Hpos) * percent / 100 + (displayWidth - at.w) / 2;
-  at.y = (displayHeight - at.h) / 2 - int64_t(settings.Vpos) * percent / 100;
-  // Clip in 64 bits first: a huge meter must not overflow the ints of a Rect.
-  at.left = std::max<int64_t>(at.x, 0);
-  at.top = std::max<int64_t>(at.y, 0);
-  at.right = std::min<int64_t>(at.x + at.w, target.Width());
-  at.bottom = std::min<int64_t>(at.y + at.h, target.Height());
-  if (at.left >= at.right || at.top >= at.bottom) return {};
-  at.plain = at.w == kFrameWidth && at.h == kFrameHeight;
-  return at;
-}
-
-// The display pixels that frame area `area` covers when shown one to one.
-std::optional<Rect> MeterDrawing::Placement::PlainArea(const Rect& area) const {
-  const int64_t cx1 = std::max<int64_t>(x + area.left, left), cx2 = std::min<int64_t>(x + area.right, right);
-  const int64_t cy1 = std::max<int64_t>(y + area.top, top), cy2 = std::min<int64_t>(y + area.bottom, bottom);
-  if (cx1 >= cx2 || cy1 >= cy2) return {};
-  return Rect{int(cx1), int(cy1), int(cx2), int(cy2)};
-}
-
 // Shows the part `area` of the frame (frame pixels) at the meter's place.
 void MeterDrawing::ShowFrameArea(const Rect& area, const MeterSettings& settings, const Bitmap32& frame,
                                  Bitmap32& target, int displayWidth, int displayHeight) {
@@ -362,7 +364,8 @@ const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const M
       changesOnly ? Place(settings, frame, display, displayWidth, displayHeight) : std::nullopt;
   const bool mirrored = placed && placed->plain;
   if (!mirrored) UpdateFrame(frame);
-  const Mirror mirror{display, mirrored ? placed->x : 0, mirrored ? placed->y : 0};
+  std::optional<Mirror> mirror;
+  if (mirrored) mirror.emplace(Mirror{display, *placed});
   // A column's changed segments lie next to each other, between its old
   // level and its new one, in each half of the column (a blended column
   // grows both up and down from its middle): each half shows as the one
@@ -377,7 +380,7 @@ const std::vector<Rect>& MeterDrawing::Draw(const DisplayLevels& levels, const M
     // frame leaves every segment as it is, as with a steady tone.
     if (frameIntact && drawnLevels_ && (*drawnLevels_)[c] == columnLevels[c]) continue;
     DrawColumnSegments(frame, settings, columnLevels[c], kColumnX[c], frameIntact ? &changedColumns[c] : nullptr,
-                       &segmentColours_[c], mirrored ? &mirror : nullptr);
+                       &segmentColours_[c], mirror ? &*mirror : nullptr);
   }
   drawnLevels_ = {columnLevels[0], columnLevels[1], columnLevels[2]};
   frameDrawn_ = frame.Generation();

@@ -70,14 +70,6 @@ class MeterDrawing {
     bool operator==(const FrameStyle&) const = default;
   };
 
-  struct Placement {
-    int64_t x = 0, y = 0, w = 0, h = 0;          // the meter on the display
-    int64_t left = 0, top = 0, right = 0, bottom = 0;  // the part of it in the display bitmap
-    bool plain = false;                          // shown one to one
-    std::optional<Rect> PlainArea(const Rect& area) const;
-  };
-  static std::optional<Placement> Place(const MeterSettings& settings, const Bitmap32& frame, const Bitmap32& display,
-                                        int displayWidth, int displayHeight);
   void ShowFrameArea(const Rect& area, const MeterSettings& settings, const Bitmap32& frame, Bitmap32& display,
                      int displayWidth, int displayHeight);
 
