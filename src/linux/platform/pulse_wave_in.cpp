@@ -3,9 +3,8 @@
 // thread's GLib context pumps: in normal running it is dispatched by the
 // program's event loop, and a call that must wait for the server iterates it
 // alone, so no window event runs in the middle of a call. While a stream
-// records into queued blocks, the socket is looked at once a block, when the
-// block is due, rather than for every chunk the server sends: one wake-up per
-// block.
+// records into queued blocks it is looked at about once a block, when
+// BlockClock says: each look takes all that is waiting.
 #include "platform/pulse_wave_in.h"
 
 #include <glib.h>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "core/audio/device_names.h"
+#include "platform/block_clock.h"
 #include "platform/pulse_loop.h"
 
 namespace {
@@ -42,12 +42,9 @@ constexpr int kKnocksPerTry = 10;
 constexpr int kSettleMs = 250;
 constexpr int kFreshListWaitMs = 500;
 constexpr uint32_t kFragmentBytes = 5808;
-constexpr int64_t kBytesPerSecond = 176400;
-// How long after a block should be complete its socket is looked at: long
-// enough for the chunk completing it to have arrived (see ScheduleNextBlock).
-constexpr int64_t kMinMarginUs = 1000;
-constexpr int64_t kMaxMarginUs = 12000;
-constexpr int64_t kMarginStepUs = 1000;
+// A look takes what the socket holds in passes of the client's loop; a
+// server sending faster than they take it must not keep the thread there.
+constexpr int kMaxDrainPasses = 64;
 // The client's descriptors: its socket and libpulse's own; room to spare.
 constexpr int kMaxPolls = 8;
 
@@ -64,6 +61,12 @@ constexpr uintptr_t kInQueue = 0x10;
 class BlockQueue {
  public:
   bool empty() const { return count_ == 0; }
+  // Bytes the queued blocks can still take.
+  size_t Room() const {
+    size_t room = 0;
+    for (size_t i = 0; i < count_; ++i) room += voxa::kBlockBytes - ring_[(head_ + i) % ring_.size()]->bytesRecorded;
+    return room;
+  }
   WaveBlock* front() const { return ring_[head_]; }
   void pop_front() {
     head_ = (head_ + 1) % ring_.size();
@@ -126,6 +129,10 @@ struct PulseWaveIn::Impl {
     voxa::WaveReceiver* receiver = nullptr;
     BlockQueue queued;
     bool started = false;
+    BlockClock clock;
+    uint64_t taken = 0;  // bytes taken from the server, dropped ones too
+    int chunks = 0;      // chunks come since data was last taken
+    bool dataWaiting = false;
   };
   // A block returned later, through the event queue; counted, so that no
   // block is handed over directly while an earlier one still waits there.
@@ -176,8 +183,8 @@ struct PulseWaveIn::Impl {
   std::array<GPollFD, kMaxPolls> polls{};  // the client's descriptors, as the pump has them polled
   int pollCount = 0;
   bool waiting = false;   // the pump waits for a block; the client's loop is left alone
-  int64_t due = 0;        // when the socket is next looked at while blocks flow; 0: at once
-  int64_t margin = 3000;  // how long after a block is due it is looked for
+  int64_t nextLook = 0;   // when, while waiting
+  bool dataWaiting = false;  // some stream has data waiting to be taken
   int calls = 0;          // calls from the program under way
   // PostedData events not yet delivered; the poster, and with it every event
   // still waiting, goes before the count.
@@ -562,6 +569,8 @@ struct PulseWaveIn::Impl {
     if (!s->stream) return;
     Disconnect(s->stream);
     s->stream = nullptr;
+    s->dataWaiting = false;
+    s->clock.Restart();
     if (!s->started) return;
     while (!s->queued.empty()) {
       WaveBlock* block = s->queued.front();
@@ -598,13 +607,12 @@ struct PulseWaveIn::Impl {
   }
 
   // Copies recorded bytes into the queued blocks in order; null data is a
-  // hole in the stream and counts as silence.
-  // True when a block was completed.
-  static bool Deliver(Stream* s, const uint8_t* data, size_t bytes) {
-    if (!s->started) return false;
+  // hole in the stream and counts as silence. Returns the blocks completed.
+  static int Deliver(Stream* s, const uint8_t* data, size_t bytes) {
+    if (!s->started) return 0;
     Impl* self = s->owner;
     const WaveDevice handle = s->handle;
-    bool completed = false;
+    int completed = 0;
     while (bytes > 0) {
       if (s->queued.empty()) {
         self->dropped += bytes;
@@ -623,7 +631,7 @@ struct PulseWaveIn::Impl {
       bytes -= take;
       if (block->bytesRecorded == voxa::kBlockBytes) {
         s->queued.pop_front();
-        completed = true;
+        ++completed;
         Complete(s, block, true);
         // The receiver may have closed the device meanwhile.
         if (self->Find(handle) != s || !s->started) return completed;
@@ -632,58 +640,113 @@ struct PulseWaveIn::Impl {
     return completed;
   }
 
-  // The socket is looked at again when the block being filled should be
-  // full, and not before: the server's chunks meanwhile wait in the socket.
-  // How late the chunk completing a block comes depends on the source; the
-  // margin learns it, growing when a look comes too early and easing off
-  // slowly while looks find their block complete. A look too early watches
-  // the socket until the block is complete.
-  void ScheduleNextBlock(Stream* s, bool completed) {
-    const int64_t now = g_get_monotonic_time();
-    const bool looked = due != 0 && now >= due;
-    if (completed) {
-      margin = std::max(kMinMarginUs, margin - kMarginStepUs / 10);
-    } else if (looked) {
-      margin = std::min(kMaxMarginUs, margin + kMarginStepUs);
-      due = 0;
-      return;
-    } else if (due == 0) {
-      return;
+  // Takes all the stream has waiting, in order, into the queued blocks, and
+  // times the next look. When more is waiting than the queued blocks can
+  // take (after a stall of the program or the server, or a machine that
+  // slept), the oldest of it is dropped, as a wave-input driver with no free
+  // block drops what comes: the meter never shows sound older than its
+  // queue holds.
+  void Take(Stream* s, int64_t now) {
+    pa_stream* stream = s->stream;
+    const WaveDevice handle = s->handle;
+    const int chunks = std::exchange(s->chunks, 0);
+    s->dataWaiting = false;
+    if (!stream) return;
+    size_t readable = pa_stream_readable_size(stream);
+    if (readable == size_t(-1)) readable = 0;
+    const size_t room = s->started ? s->queued.Room() : 0;
+    size_t excess = readable > room ? readable - room : 0;
+    int completed = 0;
+    // Handlers run from here may open a message box, whose nested event
+    // loop must not enter the client while a chunk is peeked.
+    PulseLoop::Hold hold(*loop);
+    while (readable > 0) {
+      const void* bytes = nullptr;
+      size_t length = 0;
+      if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0) break;
+      const size_t skip = std::min(excess, length);
+      excess -= skip;
+      if (s->started) dropped += skip;
+      const auto* data = static_cast<const uint8_t*>(bytes);
+      if (length > skip) completed += Deliver(s, data ? data + skip : nullptr, length - skip);
+      // The receiver may have closed the device and its stream.
+      if (Find(handle) != s || s->stream != stream) return;
+      pa_stream_drop(stream);
+      readable -= std::min(readable, length);
+      s->taken += length;
     }
-    const int64_t missing =
-        s->queued.empty() ? kFragmentBytes
-                          : int64_t(voxa::kBlockBytes) - s->queued.front()->bytesRecorded;
-    due = now + missing * G_USEC_PER_SEC / kBytesPerSecond + margin;
+    if (!s->started) return;
+    const uint32_t missing =
+        s->queued.empty() ? kFragmentBytes : voxa::kBlockBytes - s->queued.front()->bytesRecorded;
+    s->clock.Took(now, s->taken, missing, completed, chunks);
   }
 
-  // True while some device records into queued blocks.
-  bool Flowing() const {
-    for (const auto& [handle, s] : streams)
-      if (s->started && !s->queued.empty() && Running(s.get())) return true;
-    return false;
+  // Takes what waits on every stream, and looks at each whose look is due.
+  void TakeAll(int64_t now) {
+    dataWaiting = false;
+    std::vector<WaveDevice> handles;
+    for (const auto& [handle, s] : streams) handles.push_back(handle);
+    for (WaveDevice handle : handles) {
+      Stream* s = Find(handle);
+      if (!s) continue;
+      const bool due = Flowing(s) && !s->clock.Watching() && s->clock.Due() <= now;
+      if (s->dataWaiting || due) Take(s, now);
+    }
   }
+
+  // The next timed look of the flowing streams; `watch` when some flowing
+  // stream is watched instead.
+  int64_t NextLook(bool& watch) const {
+    watch = false;
+    int64_t next = 0;
+    for (const auto& [handle, s] : streams) {
+      if (!Flowing(s.get())) continue;
+      if (s->clock.Watching()) watch = true;
+      else if (next == 0 || s->clock.Due() < next) next = s->clock.Due();
+    }
+    return next;
+  }
+
+  // True while the device records into queued blocks.
+  static bool Flowing(const Stream* s) { return s->started && !s->queued.empty() && Running(s); }
 
   // ---- the pump: the client's loop as one source of the thread's context ----
 
-  // While a block is being recorded the client's loop is left alone: no
-  // prepare, its descriptors out of the poll, only a timer for when the block
-  // is due. Then it is run until it has nothing more to do. A server that
-  // hangs up meanwhile is found at that look, within a block. (Polled with no
-  // events asked, each descriptor would still cost the kernel a look at
-  // every wake-up; taken out and put back, it costs a wake-up of the loop
-  // only when blocks start or stop flowing.)
+  // While every flowing stream waits for a timed look, the client's loop is
+  // left alone: no prepare, its descriptors out of the poll, only a timer
+  // for the look. A server that hangs up meanwhile is found at that look,
+  // within a block. (Polled with no events asked, each descriptor would
+  // still cost the kernel a look at every wake-up; taken out and put back,
+  // it costs a wake-up of the loop only when blocks start or stop flowing.)
+  // A watched stream keeps the descriptors in the poll, to wake with each
+  // packet the server sends.
   static gboolean PumpPrepare(GSource* source, gint* timeout) {
     Impl* self = reinterpret_cast<Pump*>(source)->owner;
-    const int64_t now = g_get_monotonic_time();
-    self->waiting = self->due > now && self->Flowing();
-    // Inside one of the client's callbacks (a nested event loop) nothing of
-    // the client runs, so nothing of it is polled either, not even for a
-    // hang-up, which poll would report at every pass until the callback returns.
-    if (self->waiting || self->loop->Dispatching()) {
-      for (int i = 0; i < self->pollCount; ++i) g_source_remove_poll(source, &self->polls[i]);
-      self->pollCount = 0;
-      *timeout = self->waiting ? gint((self->due - now + 999) / 1000) : -1;
+    // Inside one of the client's callbacks, or while blocks are handed on
+    // (a nested event loop) nothing of the client runs, so nothing of it is
+    // polled either, not even for a hang-up, which poll would report at
+    // every pass until the callback returns.
+    if (self->loop->Dispatching()) {
+      self->waiting = false;
+      self->DropPolls(source);
+      *timeout = -1;
       return FALSE;
+    }
+    if (self->dataWaiting) {
+      // Taken over in a pass of its own, with a fresh look at the socket.
+      self->waiting = true;
+      *timeout = 0;
+      return TRUE;
+    }
+    const int64_t now = g_get_monotonic_time();
+    bool watch = false;
+    self->nextLook = self->NextLook(watch);
+    self->waiting = !watch && self->nextLook != 0;
+    if (self->waiting) {
+      self->DropPolls(source);
+      // The wait is rounded up, so the loop wakes once, when the look is due.
+      *timeout = gint(std::max<int64_t>(0, (self->nextLook - now + 999) / 1000));
+      return self->nextLook <= now;
     }
     int innerTimeout = -1;
     const bool ready = self->loop->Prepare(&innerTimeout);
@@ -692,7 +755,7 @@ struct PulseWaveIn::Impl {
     bool same = count == self->pollCount;
     for (int i = 0; same && i < count; ++i) same = self->polls[i].fd == wanted[size_t(i)].fd;
     if (!same) {
-      for (int i = 0; i < self->pollCount; ++i) g_source_remove_poll(source, &self->polls[i]);
+      self->DropPolls(source);
       for (int i = 0; i < count; ++i) self->polls[i] = {wanted[size_t(i)].fd, 0, 0};
       for (int i = 0; i < count; ++i) g_source_add_poll(source, &self->polls[i]);
       self->pollCount = count;
@@ -705,10 +768,16 @@ struct PulseWaveIn::Impl {
     return FALSE;
   }
 
+  void DropPolls(GSource* source) {
+    for (int i = 0; i < pollCount; ++i) g_source_remove_poll(source, &polls[i]);
+    pollCount = 0;
+  }
+
   static gboolean PumpCheck(GSource* source) {
     Impl* self = reinterpret_cast<Pump*>(source)->owner;
-    if (self->waiting) return g_get_monotonic_time() >= self->due;
     if (self->loop->Dispatching()) return FALSE;
+    if (self->dataWaiting) return TRUE;
+    if (self->waiting) return g_get_monotonic_time() >= self->nextLook;
     std::vector<pollfd>& polled = self->loop->Polls();
     bool any = false;
     for (int i = 0; i < self->pollCount && size_t(i) < polled.size(); ++i) {
@@ -720,28 +789,16 @@ struct PulseWaveIn::Impl {
 
   static gboolean PumpDispatch(GSource* source, GSourceFunc, gpointer) {
     Impl* self = reinterpret_cast<Pump*>(source)->owner;
-    if (self->waiting) {
-      // One look at the socket; what that sets going in the client (its
-      // deferred sends, the buffers it gives back) is ready without another
-      // look and runs without a poll. Data that came in after the look waits
-      // for the next block's look, or, if the block is not complete yet,
-      // for the socket watch the pump falls back to.
-      PulseLoop& loop = *self->loop;
-      if (loop.Iterate(0) == 0) return G_SOURCE_CONTINUE;
-      // Then what is ready without a poll; what the look found and a
-      // deferred event held back runs here too.
-      for (int timeout = 0; loop.Prepare(&timeout) || HasRevents(loop);)
-        if (loop.Dispatch() == 0) break;
-    } else {
-      self->loop->Dispatch();
+    PulseLoop& loop = *self->loop;
+    // What the poll found, then every pass that finds more: a look takes all
+    // the socket holds, whatever size the server's packets are, and what
+    // that sets going in the client (its deferred sends, the buffers it
+    // gives back) runs too.
+    if (!self->waiting) loop.Dispatch();
+    for (int pass = 0; pass < kMaxDrainPasses && loop.Iterate(0) > 0; ++pass) {
     }
+    self->TakeAll(g_get_monotonic_time());
     return G_SOURCE_CONTINUE;
-  }
-
-  static bool HasRevents(PulseLoop& loop) {
-    for (const pollfd& p : loop.Polls())
-      if (p.revents != 0) return true;
-    return false;
   }
 
   static GSourceFuncs* PumpFuncs() {
@@ -749,32 +806,21 @@ struct PulseWaveIn::Impl {
     return &funcs;
   }
 
-  static void OnRead(pa_stream* stream, size_t readable, void* data) {
+  // Data came. It is taken when the pass of the client's loop is over, all
+  // of it at once: only then is it known whether more is waiting than the
+  // queued blocks can take.
+  static void OnRead(pa_stream*, size_t, void* data) {
     auto* s = static_cast<Stream*>(data);
-    Impl* self = s->owner;
-    const WaveDevice handle = s->handle;
-    bool completed = false;
-    // Exactly what the client says is readable, chunk by chunk: one more
-    // peek to find nothing left would be one more call into the client,
-    // which checks for a fork with a system call in every call, and a block
-    // arrives in about eight chunks, each with a callback of its own.
-    while (readable > 0) {
-      const void* bytes = nullptr;
-      size_t length = 0;
-      if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0) break;
-      completed = Deliver(s, static_cast<const uint8_t*>(bytes), length) || completed;
-      // The receiver may have closed the device and its stream.
-      if (self->Find(handle) != s || s->stream != stream) return;
-      pa_stream_drop(stream);
-      readable -= std::min(readable, length);
-    }
-    self->ScheduleNextBlock(s, completed);
+    ++s->chunks;
+    s->dataWaiting = true;
+    s->owner->dataWaiting = true;
   }
 
-  static bool Running(Stream* s) { return s->stream && pa_stream_get_state(s->stream) == PA_STREAM_READY; }
+  static bool Running(const Stream* s) { return s->stream && pa_stream_get_state(s->stream) == PA_STREAM_READY; }
 
   static void Cork(Stream* s, bool cork) {
     if (!Running(s)) return;
+    s->clock.Restart();
     if (pa_operation* op = pa_stream_cork(s->stream, cork ? 1 : 0, nullptr, nullptr))
       pa_operation_unref(op);
     if (!cork) return;
@@ -793,6 +839,9 @@ struct PulseWaveIn::Impl {
   // waiting for it; false when the server refuses at once.
   bool ConnectStream(Stream* s, const std::string& target) {
     s->target = target;
+    s->dataWaiting = false;
+    s->chunks = 0;
+    s->clock.Restart();
     const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
     pa_stream* stream = pa_stream_new(context, "Voice meter input", &spec, nullptr);
     if (!stream) return false;
