@@ -13,8 +13,10 @@ build=(build-essential pkg-config cmake qt6-base-dev qt6-qpa-plugins libpulse-de
 run=(pulseaudio-utils)
 # CPack's dependency scan (dpkg-shlibdeps) needs file to find the binaries.
 package=(file)
+# The software-centre metadata and the desktop entry are checked with the
+# validators the distributions use.
 test=(xvfb openbox x11-utils x11-xserver-utils xdotool imagemagick pulseaudio
-      pulseaudio-utils sox xauth wmctrl "${package[@]}" lintian)
+      pulseaudio-utils sox xauth wmctrl "${package[@]}" lintian appstream desktop-file-utils)
 
 # mingw-w64 with posix threads (std::thread), wine for the tests, NSIS for the
 # installer, GoogleTest's sources to build for Windows, ImageMagick for the
