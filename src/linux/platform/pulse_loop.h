@@ -38,6 +38,22 @@ class PulseLoop {
   // so while a callback runs, the loop runs nothing and offers nothing to poll.
   int Dispatch();
   bool Dispatching() const { return depth_ > 0; }
+  // While one lives, the loop runs nothing, as inside a callback: the
+  // program is in the middle of libpulse's data (a chunk peeked and not yet
+  // dropped) and hands blocks to handlers that may run a nested event loop.
+  class Hold {
+   public:
+    explicit Hold(PulseLoop& loop) : loop_(loop) { ++loop_.depth_; }
+    ~Hold() {
+      --loop_.depth_;
+      loop_.Collect();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    PulseLoop& loop_;
+  };
   // Prepare, a poll of at most `timeoutMs` (-1: until something happens),
   // Dispatch. Inside a callback it returns 0 at once.
   int Iterate(int timeoutMs);
