@@ -211,7 +211,7 @@ TEST(NoDisplay, NotifiesTheSessionsNotificationService) {
   EXPECT_EQ(recorder.body,
             "Start it in an X11 session, or in a Wayland session with XWayland. DISPLAY is not set.");
   EXPECT_EQ(recorder.icon, "voxa");
-  EXPECT_EQ(recorder.hints.value("desktop-entry").toString(), "voxa");
+  EXPECT_EQ(recorder.hints.value("desktop-entry").toString(), VOXA_APP_ID);
 }
 
 TEST(NoDisplay, EndsWhenTheBusHasNoNotificationService) {

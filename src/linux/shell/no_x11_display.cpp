@@ -39,7 +39,7 @@ int ReportNoX11Display(const X11DisplayCheck& check, char* programName) {
   DesktopNotification notification;
   notification.appName = kApplicationTitle;
   notification.icon = QStringLiteral("voxa");
-  notification.desktopEntry = QStringLiteral("voxa");
+  notification.desktopEntry = QStringLiteral(VOXA_APP_ID);
   notification.summary = kApplicationTitle + QStringLiteral(" needs an X11 display");
   notification.body = QStringLiteral("Start it in an X11 session, or in a Wayland session with XWayland. ") +
                       problem.at(0).toUpper() + problem.mid(1) + u'.';
