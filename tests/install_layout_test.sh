@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch folder and checks the layout a desktop
 # expects: the program with its pictures and help page in a folder of their
-# own, a working link in bin, the desktop entry and the icon.
+# own, a working link in bin, the desktop entry and the software centres'
+# metadata under the program's id, the icon, and the MIT copyright file.
+#
+#   install_layout_test.sh BUILD_DIR APP_ID [--run]
 #
 # With --run (needs the private desktop: DISPLAY, PULSE_SERVER, xdotool) it
 # then starts the installed program as a new user would, with an empty
@@ -9,7 +12,8 @@
 # preset pictures, and OK in the setup dialog must write the settings file.
 set -euo pipefail
 build="$1"
-run="${2:-}"
+id="$2"
+run="${3:-}"
 dest="$(mktemp -d)"
 pid=""
 cleanup() {
@@ -26,8 +30,10 @@ for f in voxa graphic.bmp Basic.bmp VOXA.bmp "VOXA RADIO.jpg" Help/index.html; d
 done
 [ -L "$root/bin/voxa" ] || { echo "no link bin/voxa"; exit 1; }
 [ "$(readlink -f "$root/bin/voxa")" = "$(readlink -f "$root/$lib/voxa")" ] || { echo "bin/voxa points elsewhere"; exit 1; }
-grep -q '^Exec=voxa' "$root/share/applications/voxa.desktop" || { echo "bad desktop entry"; exit 1; }
+grep -q '^Exec=voxa' "$root/share/applications/$id.desktop" || { echo "bad desktop entry"; exit 1; }
+grep -qF "<id>$id</id>" "$root/share/metainfo/$id.metainfo.xml" || { echo "no metadata for $id"; exit 1; }
 [ -f "$root/share/icons/hicolor/scalable/apps/voxa.svg" ] || { echo "no icon"; exit 1; }
+grep -qx 'License: MIT' "$root/share/doc/voxa/copyright" || { echo "no MIT copyright file"; exit 1; }
 echo "install layout ok"
 [ "$run" = --run ] || exit 0
 

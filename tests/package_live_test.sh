@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it: built by scripts/package, checked by
-# lintian, installed into this machine with apt-get, started from
+# lintian, installed into this machine with apt-get (with its desktop entry,
+# its software-centre metadata and its MIT copyright file), started from
 # /usr/bin/voxa as a new user on the private desktop that scripts/test runs
 # (the window shows, the settings folder is made, a tone lights the meter),
 # then purged, leaving nothing of it behind.
 #
-#   package_live_test.sh SOURCE_DIR PACKAGE_FILE_NAME
+#   package_live_test.sh SOURCE_DIR PACKAGE_FILE_NAME APP_ID
 #
 # It changes the real system, so whatever happens it purges the package and
 # the packages apt pulled in with it, and refuses to start when apt would
 # upgrade or remove anything (which a purge could not undo).
 set -euo pipefail
-src="$1"; name="$2"
+src="$1"; name="$2"; id="$3"
 cd "$src"
 
 if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
@@ -89,10 +90,21 @@ presets=(Basic.bmp VOXA.bmp "VOXA RADIO.jpg")
 for f in graphic.bmp "${presets[@]}" Help/index.html; do
   [ -f "/usr/lib/voxa/$f" ] || fail "no /usr/lib/voxa/$f"
 done
-for f in /usr/share/applications/voxa.desktop /usr/share/icons/hicolor/scalable/apps/voxa.svg \
+for f in "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml" \
+         /usr/share/icons/hicolor/scalable/apps/voxa.svg \
          /usr/share/doc/voxa/copyright /usr/share/doc/voxa/changelog.gz /usr/share/man/man1/voxa.1.gz; do
   [ -f "$f" ] || fail "no $f"
 done
+echo "--- installed: $(dpkg-query -L voxa | grep -E '/(metainfo|applications)/|/copyright$' | tr '\n' ' ')"
+grep -qF "<id>$id</id>" "/usr/share/metainfo/$id.metainfo.xml" 2>/dev/null || fail "the installed metadata is not $id's"
+# A machine-readable copyright file that gives every file the MIT licence,
+# with its text.
+copyright=/usr/share/doc/voxa/copyright
+grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" &&
+  grep -qxF 'Files: *' "$copyright" &&
+  [ "$(grep '^License:' "$copyright" | sort -u)" = 'License: MIT' ] &&
+  grep -qF 'Permission is hereby granted, free of charge' "$copyright" ||
+  fail "$copyright does not give the MIT licence"
 
 # ------------------------------------------------------------------ run ----
 config="$tmp/config"; mkdir -p "$config" "$tmp/home"

@@ -9,7 +9,7 @@ void SetApplicationTitle(const QString& title) {
   // Never the display name: Qt would append it to every window title, and the
   // program finds its own window by its exact caption.
   QCoreApplication::setApplicationName(title);
-  QGuiApplication::setDesktopFileName(QStringLiteral("voxa"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(VOXA_APP_ID));
 }
 
 void ReportError(voxa::UserInterface& ui, const QString& title, const QString& message) {

@@ -12,17 +12,25 @@
 #include "platform/pulse_wave_in.h"
 #include "platform/qt_picture_decoder.h"
 #include "platform/qt_user_interface.h"
+#include "platform/x11_display.h"
 #include "platform/x11_shm_presenter.h"
 #include "platform/x11_window_system.h"
 #include "settings/form2.h"
 #include "shell/form1_window.h"
 #include "shell/globals.h"
+#include "shell/no_x11_display.h"
 
 int main(int argc, char** argv) {
   // Finding other windows by title and keeping on top need X11; a Wayland
   // session runs the meter through XWayland, also where it asks Qt for Wayland.
-  if (qgetenv("QT_QPA_PLATFORM").isEmpty() || qgetenv("QT_QPA_PLATFORM").startsWith("wayland"))
-    if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+  // Without an X server the toolkit would abort, so the display is checked
+  // first, before anything is read or written.
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (platform.isEmpty() || platform.startsWith("wayland") || platform.startsWith("xcb")) {
+    const X11DisplayCheck display = CheckX11Display();
+    if (!display.open) return ReportNoX11Display(display, argv[0]);
+    if (!platform.startsWith("xcb")) qputenv("QT_QPA_PLATFORM", "xcb");
+  }
 
   // The arguments as they were given. Qt takes out whatever looks like one of
   // its own options (-title, -display, -style, -reverse, ...), which would
