@@ -13,8 +13,11 @@ build=(build-essential pkg-config cmake qt6-base-dev qt6-qpa-plugins libpulse-de
 run=(pulseaudio-utils)
 # CPack's dependency scan (dpkg-shlibdeps) needs file to find the binaries.
 package=(file)
+# PipeWire beside PulseAudio, so that the live tests run on both; wireplumber
+# needs a D-Bus session bus (dbus), pw-cli (pipewire-bin) makes the devices.
 test=(xvfb openbox x11-utils x11-xserver-utils xdotool imagemagick pulseaudio
-      pulseaudio-utils sox xauth wmctrl "${package[@]}" lintian)
+      pulseaudio-utils sox xauth wmctrl pipewire pipewire-bin pipewire-pulse wireplumber dbus
+      "${package[@]}" lintian)
 
 # mingw-w64 with posix threads (std::thread), wine for the tests, NSIS for the
 # installer, GoogleTest's sources to build for Windows, ImageMagick for the
