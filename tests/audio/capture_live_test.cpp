@@ -65,8 +65,10 @@ TEST_F(LiveCapture, ToneOfHalfFullScaleShowsItsLevel) {
   ASSERT_TRUE(ui.events.empty());
   Form2->Edit1->setText(QStringLiteral("0"));
 
+  // Four blocks ahead: with one, pipewire-pulse lets the player run dry now
+  // and then on a busy machine, and the sink plays silence meanwhile.
   QProcess player;
-  player.start(QStringLiteral("pacat"), {"--latency=5808", "-d", "voxa_sink", "--raw", "--format=s16le",
+  player.start(QStringLiteral("pacat"), {"--latency=23232", "-d", "voxa_sink", "--raw", "--format=s16le",
                                          "--rate=44100", "--channels=2", tone});
   ASSERT_TRUE(player.waitForStarted(10000));
   // 16383 / 10 gives index 1638, level 398, in both channels.
