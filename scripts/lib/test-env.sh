@@ -110,17 +110,15 @@ PA
 # PipeWire's own clients and pw-cli find it through the runtime folder; its
 # PulseAudio clients through pipewire-pulse's socket in the same folder.
 pw_run="$dir/pipewire/run"; pw_home="$dir/pipewire/home"; pw_sock="$pw_run/pulse/native"
-pw_env() {
-  env -u DISPLAY -u PULSE_SERVER -u XDG_CONFIG_HOME -u XDG_STATE_HOME -u XDG_DATA_HOME \
-    -u PIPEWIRE_REMOTE -u PIPEWIRE_RUNTIME_DIR -u PULSE_RUNTIME_PATH \
-    HOME="$pw_home" XDG_RUNTIME_DIR="$pw_run" DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/pipewire/bus" "$@"
-}
+pw_env=(env -u DISPLAY -u PULSE_SERVER -u XDG_CONFIG_HOME -u XDG_STATE_HOME -u XDG_DATA_HOME
+        -u PIPEWIRE_REMOTE -u PIPEWIRE_RUNTIME_DIR -u PULSE_RUNTIME_PATH
+        HOME="$pw_home" XDG_RUNTIME_DIR="$pw_run" DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/pipewire/bus")
 # pactl and pw-cli against it; a PULSE_SERVER of its own keeps pactl from
 # starting a PulseAudio daemon while pipewire-pulse is not up yet.
-pw_client() { pw_env PULSE_SERVER="unix:$pw_sock" "$@"; }
-pw_launch() {  # pw_launch NAME CMD...
+pw_client() { "${pw_env[@]}" PULSE_SERVER="unix:$pw_sock" "$@"; }
+pw_launch() {  # pw_launch NAME CMD...: env execs CMD, so the pid noted is the daemon's own
   local name="$1"; shift
-  pw_env "$@" </dev/null >"$logs/$name.log" 2>&1 &
+  "${pw_env[@]}" "$@" </dev/null >"$logs/$name.log" 2>&1 &
   echo $! > "$pids/$name"
 }
 
