@@ -16,7 +16,10 @@
 # TEST_ENV_MEMFD=yes hands sound to clients through memfd as desktops do (the
 # default, no, keeps pacat's memfd complaints out of the daemon's log).
 # TEST_ENV_PIPEWIRE=no leaves PipeWire out (its tests then fail: run ctest
-# with -LE pipewire).
+# with -LE pipewire); TEST_ENV_PULSEAUDIO=no leaves the PulseAudio daemon out
+# (PULSE_SERVER then names pipewire-pulse); TEST_ENV_KEEPALIVE=no leaves out
+# PulseAudio's quiet recorder, so that a program under measurement is the
+# only recorder of the null sink, as on a desktop.
 set -u
 action="${1:-}"; dir="${2:-}"
 [ -n "$action" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
@@ -71,6 +74,28 @@ start_all() {
   wait_until 20 openbox sh -c "xprop -display $display -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || return 1
   xsetroot -display "$display" -solid '#2e8b57' 2>/dev/null || true
 
+  if [ "${TEST_ENV_PULSEAUDIO:-yes}" != no ]; then
+    start_pulseaudio || return 1
+    log "desktop $display and PulseAudio at $sock ready"
+  fi
+
+  if [ "${TEST_ENV_PIPEWIRE:-yes}" != no ]; then
+    start_pipewire || return 1
+    log "PipeWire at $pw_sock ready"
+    echo "export VOXA_PIPEWIRE_SERVER=unix:$pw_sock"
+    echo "export VOXA_PIPEWIRE_RUNTIME_DIR=$pw_run"
+  fi
+  echo "export DISPLAY=$display"
+  if [ "${TEST_ENV_PULSEAUDIO:-yes}" != no ]; then
+    echo "export PULSE_SERVER=unix:$sock"
+  else
+    echo "export PULSE_SERVER=unix:$pw_sock"
+  fi
+  echo "export XDG_RUNTIME_DIR=$run"
+  echo "export VOXA_TEST_ENV=$dir"
+}
+
+start_pulseaudio() {
   cat > "$dir/voxa.pa" <<PA
 load-module module-native-protocol-unix auth-anonymous=1 socket=$sock
 load-module module-null-sink sink_name=voxa_sink rate=44100 channels=2 sink_properties="device.description='Voxa Null Sink'"
@@ -85,6 +110,7 @@ PA
   echo $! > "$pids/pulseaudio"
   wait_until 20 pulseaudio sh -c "PULSE_SERVER=unix:$sock pactl list short sources | grep -q voxa_sine" || return 1
 
+  [ "${TEST_ENV_KEEPALIVE:-yes}" = no ] && return 0
   # The null sink renders far ahead until a stream asks for low latency; a
   # quiet recorder keeps it ticking every block so new streams get data at once.
   PULSE_SERVER="unix:$sock" HOME="$home" parec --latency=5808 -d voxa_sink.monitor \
@@ -93,18 +119,6 @@ PA
   echo $! > "$pids/keepalive"
   PULSE_SERVER="unix:$sock" HOME="$home" timeout 5 parec --latency-msec=20 -d voxa_sink.monitor \
     --format=s16le --rate=44100 --channels=2 2>/dev/null | head -c 4 >/dev/null
-  log "desktop $display and PulseAudio at $sock ready"
-
-  if [ "${TEST_ENV_PIPEWIRE:-yes}" != no ]; then
-    start_pipewire || return 1
-    log "PipeWire at $pw_sock ready"
-    echo "export VOXA_PIPEWIRE_SERVER=unix:$pw_sock"
-    echo "export VOXA_PIPEWIRE_RUNTIME_DIR=$pw_run"
-  fi
-  echo "export DISPLAY=$display"
-  echo "export PULSE_SERVER=unix:$sock"
-  echo "export XDG_RUNTIME_DIR=$run"
-  echo "export VOXA_TEST_ENV=$dir"
 }
 
 # PipeWire's own clients and pw-cli find it through the runtime folder; its
