@@ -138,6 +138,12 @@ pw_launch() {  # pw_launch NAME CMD...: env execs CMD, so the pid noted is the d
 
 start_pipewire() {
   mkdir -p "$pw_run" "$pw_home"; chmod 700 "$pw_run"
+  # No hardware: wireplumber would take the machine's sound cards, cameras
+  # and Bluetooth devices (the user's own session may be using them).
+  mkdir -p "$pw_home/.config/wireplumber/main.lua.d" "$pw_home/.config/wireplumber/bluetooth.lua.d"
+  printf '%s\n' "alsa_monitor.enabled = false" "v4l2_monitor.enabled = false" "libcamera_monitor.enabled = false" \
+    > "$pw_home/.config/wireplumber/main.lua.d/51-no-hardware.lua"
+  echo "bluez_monitor.enabled = false" > "$pw_home/.config/wireplumber/bluetooth.lua.d/51-no-hardware.lua"
   pw_launch dbus dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/pipewire/bus"
   wait_until 20 dbus test -S "$dir/pipewire/bus" || return 1
   pw_launch pipewire pipewire

@@ -23,6 +23,19 @@ PrivateServer::PrivateServer(Layout layout)
   // pipewire-pulse takes its socket's place from the runtime folder.
   pulseServer_ = QStringLiteral("unix:") + run + (kind_ == Kind::PipeWire ? "/pulse/native" : "/native");
   pipewireRuntime_ = run;
+  if (kind_ == Kind::PipeWire) {
+    // No hardware: wireplumber would take the machine's sound cards, cameras
+    // and Bluetooth devices (the user's own session may be using them).
+    const QString config = dir_.path() + QStringLiteral("/.config/wireplumber/");
+    for (const auto& [folder, line] :
+         {std::pair{"main.lua.d", "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\n"
+                                  "libcamera_monitor.enabled = false\n"},
+          std::pair{"bluetooth.lua.d", "bluez_monitor.enabled = false\n"}}) {
+      QDir().mkpath(config + QString::fromLatin1(folder));
+      QFile file(config + QString::fromLatin1(folder) + QStringLiteral("/51-no-hardware.lua"));
+      if (file.open(QIODevice::WriteOnly)) file.write(line);
+    }
+  }
 }
 
 PrivateServer::~PrivateServer() {
