@@ -9,9 +9,12 @@
 //                                     input (a recorder's output piped in)
 //                                     turns loud
 // Options: --sink NAME (default voxa_sink), --onsets N (10), --amplitude A
-// (0.5 of full scale). A tone "starts" when its first sample reaches the
-// sink, by the player's own latency. Prints one line per onset, then
-// "median_ms M worst_ms W onsets N"; exits 1 when an onset was never seen.
+// (0.5 of full scale), --again-after S (time the onsets once more after S
+// seconds more of silence, to see whether the delay grows). A tone "starts"
+// when its first sample reaches the sink, by the player's own latency.
+// Prints one line per onset, then "median_ms M worst_ms W onsets N" (after
+// --again-after, "start: ..." and "after S s: ..."); exits 1 when an onset
+// was never seen.
 #include <pulse/error.h>
 #include <pulse/simple.h>
 #include <unistd.h>
@@ -196,6 +199,63 @@ class LoudInput {
   std::atomic<int64_t> loudAt_{0};
 };
 
+// Starts the tone `count` times, each after some silence, and times what
+// follows each start. Returns "median_ms M worst_ms W onsets N".
+class Onsets {
+ public:
+  Onsets(ScreenColumn& screen, LoudInput& input, Player& player, bool onScreen)
+      : screen_(screen), input_(input), player_(player), onScreen_(onScreen) {}
+
+  std::string Time(int count, bool& missed) {
+    // Silence between the tones long enough for the meter to fall back, and
+    // a start anywhere within a block.
+    std::uniform_int_distribution<int> gap(700, 733);
+    std::vector<double> delays;
+    for (int n = 0; n < count; ++n) {
+      SleepMs(gap(random_));
+      const std::vector<uint8_t> quiet = onScreen_ ? screen_.Read() : std::vector<uint8_t>();
+      if (!onScreen_) input_.Arm();
+      const int64_t start = player_.StartTone();
+      int64_t seen = 0;
+      while (NowUs() - start < 5000000) {
+        if (onScreen_) {
+          const std::vector<uint8_t> now = screen_.Read();
+          if (!now.empty() && now != quiet) seen = NowUs();
+        } else {
+          seen = input_.LoudAt();
+          if (input_.Ended()) break;
+        }
+        if (seen) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+      if (seen) {
+        delays.push_back(double(seen - start) / 1000.0);
+        std::printf("onset %d: %.1f ms\n", n + 1, delays.back());
+      } else {
+        missed = true;
+        std::printf("onset %d: not seen within 5 s\n", n + 1);
+      }
+      std::fflush(stdout);
+      SleepMs(250);
+      player_.StopTone();
+    }
+    if (delays.empty()) return "median_ms - worst_ms - onsets 0";
+    std::sort(delays.begin(), delays.end());
+    const size_t k = delays.size();
+    const double median = k % 2 ? delays[k / 2] : (delays[k / 2 - 1] + delays[k / 2]) / 2;
+    char line[96];
+    std::snprintf(line, sizeof line, "median_ms %.1f worst_ms %.1f onsets %zu", median, delays.back(), k);
+    return line;
+  }
+
+ private:
+  ScreenColumn& screen_;
+  LoudInput& input_;
+  Player& player_;
+  bool onScreen_;
+  std::mt19937 random_{std::random_device{}()};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,6 +264,7 @@ int main(int argc, char** argv) {
   std::string sink = "voxa_sink";
   int onsets = 10;
   double amplitude = 0.5;
+  int againAfter = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -212,8 +273,9 @@ int main(int argc, char** argv) {
     else if (a == "--sink") sink = next();
     else if (a == "--onsets") onsets = std::atoi(next().c_str());
     else if (a == "--amplitude") amplitude = std::atof(next().c_str());
+    else if (a == "--again-after") againAfter = std::atoi(next().c_str());
     else {
-      std::fprintf(stderr, "usage: tone_delay --window ID | --stdin [--sink NAME] [--onsets N] [--amplitude A]\n");
+      std::fprintf(stderr, "usage: tone_delay --window ID | --stdin [--sink NAME] [--onsets N] [--amplitude A] [--again-after S]\n");
       return 2;
     }
   }
@@ -229,46 +291,18 @@ int main(int argc, char** argv) {
   Player player;
   if (!player.Open(sink, amplitude)) return 2;
 
-  std::mt19937 random(std::random_device{}());
-  // Silence between the tones long enough for the meter to fall back, and
-  // a start anywhere within a block.
-  std::uniform_int_distribution<int> gap(700, 733);
-  std::vector<double> delays;
-  bool missed = false;
   SleepMs(500);
-  for (int n = 0; n < onsets; ++n) {
-    SleepMs(gap(random));
-    const std::vector<uint8_t> quiet = window ? screen.Read() : std::vector<uint8_t>();
-    if (fromStdin) input.Arm();
-    const int64_t start = player.StartTone();
-    int64_t seen = 0;
-    while (NowUs() - start < 5000000) {
-      if (window) {
-        const std::vector<uint8_t> now = screen.Read();
-        if (!now.empty() && now != quiet) seen = NowUs();
-      } else {
-        seen = input.LoudAt();
-        if (input.Ended()) break;
-      }
-      if (seen) break;
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    if (seen) {
-      delays.push_back(double(seen - start) / 1000.0);
-      std::printf("onset %d: %.1f ms\n", n + 1, delays.back());
-    } else {
-      missed = true;
-      std::printf("onset %d: not seen within 5 s\n", n + 1);
-    }
+  Onsets timing{screen, input, player, window.has_value()};
+  bool missed = false;
+  const std::string first = timing.Time(onsets, missed);
+  if (againAfter <= 0) {
+    std::printf("%s\n", first.c_str());
+  } else {
+    std::printf("start: %s\n", first.c_str());
     std::fflush(stdout);
-    SleepMs(250);
-    player.StopTone();
+    SleepMs(againAfter * 1000);
+    const std::string second = timing.Time(onsets, missed);
+    std::printf("after %d s: %s\n", againAfter, second.c_str());
   }
-  if (delays.empty()) return 1;
-  std::vector<double> sorted = delays;
-  std::sort(sorted.begin(), sorted.end());
-  const double median = sorted.size() % 2 ? sorted[sorted.size() / 2]
-                                          : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
-  std::printf("median_ms %.1f worst_ms %.1f onsets %zu\n", median, sorted.back(), sorted.size());
   return missed ? 1 : 0;
 }

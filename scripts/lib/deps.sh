@@ -13,11 +13,14 @@ build=(build-essential pkg-config cmake qt6-base-dev qt6-qpa-plugins libpulse-de
 run=(pulseaudio-utils)
 # CPack's dependency scan (dpkg-shlibdeps) needs file to find the binaries.
 package=(file)
+# PipeWire beside PulseAudio, so that the live tests run on both; wireplumber
+# needs a D-Bus session bus (dbus), pw-cli (pipewire-bin) makes the devices.
 # The software-centre metadata and the desktop entry are checked with the
-# validators the distributions use; dbus-daemon gives the no-display test a
-# private session bus for its notification.
+# validators the distributions use; dbus-daemon also gives the no-display
+# test a private session bus for its notification.
 test=(xvfb openbox x11-utils x11-xserver-utils xdotool imagemagick pulseaudio
-      pulseaudio-utils sox xauth wmctrl dbus-daemon "${package[@]}" lintian appstream desktop-file-utils)
+      pulseaudio-utils sox xauth wmctrl pipewire pipewire-bin pipewire-pulse wireplumber dbus dbus-daemon
+      "${package[@]}" lintian appstream desktop-file-utils)
 
 # mingw-w64 with posix threads (std::thread), wine for the tests, NSIS for the
 # installer, GoogleTest's sources to build for Windows, ImageMagick for the

@@ -81,7 +81,7 @@ class TimerAdapter : public voxa::Timer {
 // --- Wave input ---------------------------------------------------------------
 
 // winmm belongs to the system and answers at once.
-bool WaveInputAdapter::WaitForServer(int) { return true; }
+bool WaveInputAdapter::WaitForServer(int, const std::u16string&) { return true; }
 
 std::vector<std::u16string> WaveInputAdapter::DeviceNames() {
   std::vector<std::u16string> names;

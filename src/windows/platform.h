@@ -27,7 +27,7 @@ class WaveInputAdapter : public voxa::WaveInput {
  public:
   explicit WaveInputAdapter(HWND receiverWindow) : window_(receiverWindow) {}
 
-  bool WaitForServer(int timeoutMs) override;
+  bool WaitForServer(int timeoutMs, const std::u16string& device) override;
   std::vector<std::u16string> DeviceNames() override;
   voxa::WaveResult CheckFormat(unsigned device, const voxa::WaveFormat& format) override;
   voxa::WaveResult Open(unsigned device, const voxa::WaveFormat& format,

@@ -1,5 +1,6 @@
-// The program's capture on a real PulseAudio daemon: a tone of known
-// amplitude measured through the buffer handler, and a change of device.
+// The program's capture on a real sound server (PulseAudio, or PipeWire
+// through pipewire-pulse): a tone of known amplitude measured through the
+// buffer handler, and a change of device.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -64,8 +65,10 @@ TEST_F(LiveCapture, ToneOfHalfFullScaleShowsItsLevel) {
   ASSERT_TRUE(ui.events.empty());
   Form2->Edit1->setText(QStringLiteral("0"));
 
+  // Four blocks ahead: with one, pipewire-pulse lets the player run dry now
+  // and then on a busy machine, and the sink plays silence meanwhile.
   QProcess player;
-  player.start(QStringLiteral("pacat"), {"--latency=5808", "-d", "voxa_sink", "--raw", "--format=s16le",
+  player.start(QStringLiteral("pacat"), {"--latency=23232", "-d", "voxa_sink", "--raw", "--format=s16le",
                                          "--rate=44100", "--channels=2", tone});
   ASSERT_TRUE(player.waitForStarted(10000));
   // 16383 / 10 gives index 1638, level 398, in both channels.
@@ -107,23 +110,21 @@ TEST_F(LiveCapture, ChangingTheDeviceMovesTheStream) {
   EXPECT_TRUE(ui.events.empty());
 }
 
-// Null sinks loaded into the test desktop's daemon for one test, and unloaded
+// Null sinks added to the test desktop's server for one test, and removed
 // after it.
 class ExtraSinks {
  public:
   void Add(const QString& name, const QString& description) {
-    const QString module = PactlOutput(
-        {"load-module", "module-null-sink", "sink_name=" + name, "rate=44100", "channels=2",
-         "sink_properties=\"device.description='" + description + "'\""}).trimmed();
-    ASSERT_FALSE(module.isEmpty()) << "could not load a null sink " << name.toStdString();
-    modules_ << module;
+    ASSERT_TRUE(server_.AddNullSink({name, description})) << "could not add a null sink " << name.toStdString();
+    names_ << name;
   }
   ~ExtraSinks() {
-    for (const QString& m : modules_) PactlOutput({"unload-module", m});
+    for (const QString& name : names_) server_.Remove(name);
   }
 
  private:
-  QStringList modules_;
+  sound::Server server_ = sound::Server::Shared();
+  QStringList names_;
 };
 
 TEST_F(LiveCapture, LongAndEqualDescriptionsStayApartThroughListSelectionAndStoredName) {

@@ -198,6 +198,7 @@ TEST_F(CoreCapture, TheStoredDeviceIsKeptOnlyWhereItsNameStillIs) {
     EXPECT_EQ(settings.DeviceIndex, row.chosen) << ToUtf8(row.name) << " at " << row.stored;
   }
   EXPECT_EQ(wave.serverWaitMs, kLateServerMs);
+  EXPECT_EQ(wave.serverWaitDevice, u"B");
 }
 
 }  // namespace

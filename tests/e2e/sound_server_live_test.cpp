@@ -19,13 +19,14 @@ constexpr double kDefaultCal = -4;
 
 // The meter's device is the null sink's monitor, device 1: the default source
 // (device 0) is a quiet sink's monitor, so metering the wrong one shows.
-const QString kFirstServer = NullSinkLine("quiet_sink", "Quiet Sink") +
-                             NullSinkLine("voxa_sink", "Voxa Null Sink") +
-                             "set-default-sink voxa_sink\nset-default-source quiet_sink.monitor\n";
+const sound::Layout kFirstServer{
+    {{"quiet_sink", "Quiet Sink"}, {"voxa_sink", "Voxa Null Sink"}}, {}, "voxa_sink", "quiet_sink.monitor"};
 // The same after a restart with one more sink: the meter's source is now device 2.
-const QString kSecondServer = NullSinkLine("quiet_sink", "Quiet Sink") + NullSinkLine("extra_sink", "Extra Sink") +
-                              NullSinkLine("voxa_sink", "Voxa Null Sink") +
-                              "set-default-sink voxa_sink\nset-default-source quiet_sink.monitor\n";
+const sound::Layout kSecondServer{
+    {{"quiet_sink", "Quiet Sink"}, {"extra_sink", "Extra Sink"}, {"voxa_sink", "Voxa Null Sink"}},
+    {},
+    "voxa_sink",
+    "quiet_sink.monitor"};
 const QString kSettings = QStringLiteral(
     "[Input]\nDevice Name=Monitor of Voxa Null Sink\nDevice=1\n[Form]\nleft=0\ntop=0\n");
 
@@ -47,9 +48,9 @@ class SoundServer : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!live::HaveDisplay()) GTEST_SKIP() << "needs the desktop that scripts/test starts";
-    // The program, pactl and the tone all go to this test's own daemon.
+    // The program, pactl and the tone all go to this test's own server.
     shared_ = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", daemon.Server().toUtf8());
+    qputenv("PULSE_SERVER", server.PulseServer().toUtf8());
     program.WriteIni(kSettings);
   }
   void TearDown() override {
@@ -60,7 +61,7 @@ class SoundServer : public ::testing::Test {
 
   std::optional<QString> Meter() { return e2e::WindowOf(program.Process().processId(), "VOXA"); }
 
-  PulseDaemon daemon{kFirstServer};
+  sound::PrivateServer server{kFirstServer};
   live::Program program;
   e2e::Tone tone{0.2, 0.2};
 
@@ -69,7 +70,7 @@ class SoundServer : public ::testing::Test {
 };
 
 TEST_F(SoundServer, RestartDropsToSilenceAndTheMeterComesBackOnItsSource) {
-  ASSERT_TRUE(daemon.Start()) << daemon.Log().toStdString();
+  ASSERT_TRUE(server.Start()) << server.Log().toStdString();
   program.Start();
   const auto meter = Meter();
   ASSERT_TRUE(meter);
@@ -81,7 +82,7 @@ TEST_F(SoundServer, RestartDropsToSilenceAndTheMeterComesBackOnItsSource) {
 
   QElapsedTimer clock;
   clock.start();
-  daemon.Kill();
+  server.Kill();
   QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 500 - clock.elapsed())));
   EXPECT_TRUE(e2e::WaitForColumns(*meter, kSurface, silence, seen, 0))
       << "half a second after the server went: " << seen;
@@ -98,7 +99,13 @@ TEST_F(SoundServer, RestartDropsToSilenceAndTheMeterComesBackOnItsSource) {
   EXPECT_FALSE(live::WaitForWindow(" Peak Level Meter Error", 0)) << "a box for a restarted server";
 
   clock.restart();
-  ASSERT_TRUE(daemon.Start(kSecondServer)) << daemon.Log().toStdString();
+  ASSERT_TRUE(server.Start(kSecondServer)) << server.Log().toStdString();
+  std::printf("%s up with its devices in %lld ms\n", sound::NameOf(server.Type()),
+              static_cast<long long>(clock.elapsed()));
+  // PipeWire's devices come after its server answers, here from separate
+  // pw-cli runs that take seconds on a busy machine: the meter's time runs
+  // from when they are there.
+  if (server.Type() == sound::Kind::PipeWire) clock.restart();
   ASSERT_TRUE(tone.Play());
   EXPECT_TRUE(e2e::WaitForColumns(*meter, kSurface, loud, seen, static_cast<int>(3000 - clock.elapsed())))
       << "3 s after the new server: " << seen;
@@ -114,7 +121,7 @@ TEST_F(SoundServer, RestartDropsToSilenceAndTheMeterComesBackOnItsSource) {
 TEST_F(SoundServer, ServerStartedAfterTheMeterIsWaitedForAndTheDeviceKept) {
   program.Start();
   QThread::msleep(2000);
-  ASSERT_TRUE(daemon.Start()) << daemon.Log().toStdString();
+  ASSERT_TRUE(server.Start()) << server.Log().toStdString();
   const auto meter = Meter();
   ASSERT_TRUE(meter) << "the meter did not come up";
   EXPECT_FALSE(live::WaitForWindow(" Peak Level Meter Error", 0));
@@ -130,7 +137,7 @@ TEST_F(SoundServer, ServerStartedAfterTheMeterIsWaitedForAndTheDeviceKept) {
 }
 
 TEST_F(SoundServer, HungServerLetsTheSetupDialogOpenAtOnce) {
-  ASSERT_TRUE(daemon.Start()) << daemon.Log().toStdString();
+  ASSERT_TRUE(server.Start()) << server.Log().toStdString();
   program.Start();
   const auto meter = Meter();
   ASSERT_TRUE(meter);
@@ -140,13 +147,13 @@ TEST_F(SoundServer, HungServerLetsTheSetupDialogOpenAtOnce) {
       *meter, kSurface, e2e::ExpectedColumns(tone.PeakLeft(), tone.PeakRight(), kDefaultCal, true), seen))
       << seen;
 
-  daemon.Pause();
+  server.Pause();
   QElapsedTimer clock;
   clock.start();
   e2e::Xdotool({"mousemove", "--window", *meter, "20", "20", "click", "3"});
   const auto dialog = e2e::WindowOf(program.Process().processId(), "Corvane Meter Setup", 5000);
   const qint64 opened = clock.elapsed();
-  daemon.Resume();
+  server.Resume();
   ASSERT_TRUE(dialog) << "no setup dialog while the server hangs";
   EXPECT_LT(opened, 1500) << "ms from the right click to the dialog";
   live::Run("wmctrl", {"-i", "-c", *dialog});

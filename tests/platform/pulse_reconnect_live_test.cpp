@@ -1,6 +1,7 @@
 // The PulseAudio wave input when the server does not hold still: a source
 // that goes and comes back, another default source, a server that hangs,
-// and a server restarted many times over. Each test runs a daemon of its own.
+// and a server restarted many times over. Each test runs a server of its own,
+// of the kind under test.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,8 +17,8 @@ const voxa::WaveFormat kFormat;
 // A tone at half of full scale peaks at about 16383; a quiet monitor at 0.
 constexpr int kToneFloor = 15000;
 
-const QString kScript = NullSinkLine("main_sink", "Main Sink") + NullSinkLine("metered_sink", "Metered Sink") +
-                        "set-default-sink main_sink\nset-default-source main_sink.monitor\n";
+const sound::Device kMetered{"metered_sink", "Metered Sink"};
+const sound::Layout kLayout{{{"main_sink", "Main Sink"}, kMetered}, {}, "main_sink", "main_sink.monitor"};
 
 // Tells loud blocks from silent ones.
 class Receiver : public BlockCollector {
@@ -37,7 +38,7 @@ class Receiver : public BlockCollector {
 
 class PulseReconnect : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(daemon.Start()) << daemon.Log().toStdString(); }
+  void SetUp() override { ASSERT_TRUE(server.Start()) << server.Log().toStdString(); }
 
   // The device number of the source described as `description`.
   static int NumberOf(PulseWaveIn& wave, const QString& description) {
@@ -47,14 +48,14 @@ class PulseReconnect : public ::testing::Test {
     return -1;
   }
 
-  std::vector<int> Ours() const { return daemon.SourcesOf(QCoreApplication::applicationPid()); }
+  std::vector<int> Ours() const { return server.SourcesOf(QCoreApplication::applicationPid()); }
 
-  PulseDaemon daemon{kScript};
+  sound::PrivateServer server{kLayout};
   TonePlayer tone;
 };
 
 TEST_F(PulseReconnect, SourceThatGoesIsStoodInForAndTakenBackWhenItReturns) {
-  PulseWaveIn wave(daemon.Server());
+  PulseWaveIn wave(server.PulseServer());
   const int metered = NumberOf(wave, "Monitor of Metered Sink");
   ASSERT_GT(metered, 0);
   Receiver receiver(wave);
@@ -62,64 +63,59 @@ TEST_F(PulseReconnect, SourceThatGoesIsStoodInForAndTakenBackWhenItReturns) {
   ASSERT_EQ(wave.Open(metered, kFormat, receiver, handle), WaveResult::Ok);
   receiver.Queue(handle, 3);
   ASSERT_EQ(wave.Start(handle), WaveResult::Ok);
-  ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
+  ASSERT_TRUE(tone.Play(server.PulseServer(), "metered_sink"));
   ASSERT_TRUE(WaitUntil([&] { return receiver.Loud(0); }, 10000)) << "no tone from the metered sink";
 
-  QString module;
-  ASSERT_TRUE(daemon.Pactl({"list", "short", "modules"}, &module));
-  module = QRegularExpression(R"((\d+)\tmodule-null-sink\tsink_name=metered_sink)").match(module).captured(1);
-  ASSERT_FALSE(module.isEmpty());
   const size_t before = receiver.returned.size();
   QElapsedTimer clock;
   clock.start();
-  ASSERT_TRUE(daemon.Pactl({"unload-module", module}));
+  ASSERT_TRUE(server.Remove(kMetered.name));
   EXPECT_TRUE(WaitUntil([&] { return receiver.Silent(before); }, 500)) << "no silence after the source went";
   EXPECT_LT(clock.elapsed(), 600);
   // Meanwhile the default source stands in, and it is device 0.
-  EXPECT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{daemon.SourceIndex("main_sink.monitor")}; },
+  EXPECT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{server.SourceIndex("main_sink.monitor")}; },
                         3000));
   EXPECT_TRUE(WaitUntil([&] { return !receiver.numbers.empty() && receiver.numbers.back() == 0; }, 3000));
 
-  ASSERT_TRUE(daemon.Pactl({"load-module", "module-null-sink", "sink_name=metered_sink", "rate=44100",
-                            "channels=2", "sink_properties=\"device.description='Metered Sink'\""}));
-  EXPECT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{daemon.SourceIndex("metered_sink.monitor")}; },
+  ASSERT_TRUE(server.AddNullSink(kMetered));
+  EXPECT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{server.SourceIndex("metered_sink.monitor")}; },
                         3000))
       << "not back on the source that returned";
   const int again = NumberOf(wave, "Monitor of Metered Sink");
   EXPECT_TRUE(WaitUntil([&] { return receiver.numbers.back() == again; }, 3000));
   const size_t back = receiver.returned.size();
-  ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
+  ASSERT_TRUE(tone.Play(server.PulseServer(), "metered_sink"));
   EXPECT_TRUE(WaitUntil([&] { return receiver.Loud(back); }, 10000)) << "no tone after the source returned";
   for (const auto& r : receiver.returned) EXPECT_EQ(r.device, handle);
 }
 
 TEST_F(PulseReconnect, DeviceZeroFollowsTheDefaultSource) {
-  PulseWaveIn wave(daemon.Server());
+  PulseWaveIn wave(server.PulseServer());
   Receiver receiver(wave);
   voxa::WaveDevice handle = 0;
   ASSERT_EQ(wave.Open(0, kFormat, receiver, handle), WaveResult::Ok);
   receiver.Queue(handle, 3);
   ASSERT_EQ(wave.Start(handle), WaveResult::Ok);
-  ASSERT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{daemon.SourceIndex("main_sink.monitor")}; },
+  ASSERT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{server.SourceIndex("main_sink.monitor")}; },
                         3000));
 
-  ASSERT_TRUE(daemon.Pactl({"set-default-source", "metered_sink.monitor"}));
-  EXPECT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{daemon.SourceIndex("metered_sink.monitor")}; },
+  ASSERT_TRUE(server.Pactl({"set-default-source", "metered_sink.monitor"}));
+  EXPECT_TRUE(WaitUntil([&] { return Ours() == std::vector<int>{server.SourceIndex("metered_sink.monitor")}; },
                         3000))
       << "device 0 stays on the old default source";
   const size_t before = receiver.returned.size();
-  ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
+  ASSERT_TRUE(tone.Play(server.PulseServer(), "metered_sink"));
   EXPECT_TRUE(WaitUntil([&] { return receiver.Loud(before); }, 10000)) << "no tone from the new default";
   EXPECT_EQ(NumberOf(wave, "Monitor of Metered Sink"), 0) << "the default source is device 0";
   EXPECT_TRUE(receiver.numbers.empty()) << "device 0 stays device 0";
 }
 
 TEST_F(PulseReconnect, HungServerKeepsEveryCallUnderASecond) {
-  PulseWaveIn wave(daemon.Server());
+  PulseWaveIn wave(server.PulseServer());
   const size_t count = wave.DeviceNames().size();
   ASSERT_EQ(count, 2u);
   Receiver receiver(wave);
-  daemon.Pause();
+  server.Pause();
   struct Call {
     const char* name;
     std::function<void()> run;
@@ -137,20 +133,20 @@ TEST_F(PulseReconnect, HungServerKeepsEveryCallUnderASecond) {
     call.run();
     EXPECT_LT(clock.elapsed(), 1200) << call.name;
   }
-  daemon.Resume();
+  server.Resume();
   EXPECT_EQ(wave.DeviceNames().size(), count);
 }
 
 int Entries(const QString& dir) { return static_cast<int>(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
 
 TEST_F(PulseReconnect, TwentyRestartsLeaveNoThreadsOrFilesBehind) {
-  PulseWaveIn wave(daemon.Server());
+  PulseWaveIn wave(server.PulseServer());
   Receiver receiver(wave);
   voxa::WaveDevice handle = 0;
   ASSERT_EQ(wave.Open(1, kFormat, receiver, handle), WaveResult::Ok);
   receiver.Queue(handle, 3);
   ASSERT_EQ(wave.Start(handle), WaveResult::Ok);
-  ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
+  ASSERT_TRUE(tone.Play(server.PulseServer(), "metered_sink"));
   ASSERT_TRUE(WaitUntil([&] { return receiver.Loud(0); }, 10000));
   tone.Stop();
   const int files = Entries("/proc/self/fd");
@@ -158,12 +154,17 @@ TEST_F(PulseReconnect, TwentyRestartsLeaveNoThreadsOrFilesBehind) {
 
   for (int round = 1; round <= 20; ++round) {
     SCOPED_TRACE(round);
-    daemon.Kill();
+    // On PipeWire every other round restarts pipewire-pulse alone, the
+    // others all of PipeWire with its devices, as a session manager does.
+    if (round % 2)
+      server.KillPulseServer();
+    else
+      server.Kill();
     const size_t gone = receiver.returned.size();
     EXPECT_TRUE(WaitUntil([&] { return receiver.Silent(gone); }, 500));
-    ASSERT_TRUE(daemon.Start()) << daemon.Log().toStdString();
+    ASSERT_TRUE(server.Start()) << server.Log().toStdString();
     const size_t back = receiver.returned.size();
-    ASSERT_TRUE(tone.Play(daemon.Server(), "metered_sink"));
+    ASSERT_TRUE(tone.Play(server.PulseServer(), "metered_sink"));
     ASSERT_TRUE(WaitUntil([&] { return receiver.Loud(back); }, 10000)) << "no tone after the restart";
     tone.Stop();
     // Each new server's list tells the device number afresh: the program may

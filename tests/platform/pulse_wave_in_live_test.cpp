@@ -1,10 +1,8 @@
-// The PulseAudio wave input against a real daemon: the device list, steady
-// blocks, and a server that goes away while recording.
+// The PulseAudio wave input against a real server (PulseAudio, or PipeWire
+// through pipewire-pulse): the device list, steady blocks, and a server that
+// goes away while recording.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <ctime>
 
 #include "platform/pulse_wave_in.h"
@@ -125,60 +123,8 @@ TEST_F(PulseLive, CallsRunNoOtherEventAndBlocksKeepTheirOrder) {
   EXPECT_EQ(wave.Close(handle), WaveResult::Ok);
 }
 
-// A daemon of this test's own, on its own socket, that the test may kill.
-class PrivateDaemon {
- public:
-  static constexpr const char* kLongName =
-      "A rather long description for an input that goes on";
-
-  bool Start() {
-    if (!dir_.isValid()) return false;
-    QDir().mkpath(dir_.path() + "/run");
-    QFile::setPermissions(dir_.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    socket_ = dir_.path() + "/run/native";
-    QFile config(dir_.path() + "/private.pa");
-    if (!config.open(QIODevice::WriteOnly)) return false;
-    config.write(QStringLiteral(
-                     "load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
-                     "load-module module-sine-source source_name=private_sine rate=44100 "
-                     "frequency=440 source_properties=\"device.description='%2'\"\n"
-                     "set-default-source private_sine\n")
-                     .arg(socket_, QString::fromLatin1(kLongName))
-                     .toUtf8());
-    config.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("PULSE_SERVER"));
-    env.insert(QStringLiteral("HOME"), dir_.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path() + "/run");
-    daemon_.setProcessEnvironment(env);
-    daemon_.setStandardOutputFile(dir_.path() + "/pulseaudio.log");
-    daemon_.setStandardErrorFile(dir_.path() + "/pulseaudio.log");
-    daemon_.start(QStringLiteral("pulseaudio"),
-                  {"-n", "-F", dir_.path() + "/private.pa", "--daemonize=no", "--exit-idle-time=-1",
-                   "--disallow-exit", "--realtime=no", "--high-priority=no", "--enable-memfd=no",
-                   "--log-target=stderr"});
-    return daemon_.waitForStarted(10000);
-  }
-  QString Server() const { return QStringLiteral("unix:") + socket_; }
-  QString Log() const {
-    QFile log(dir_.path() + "/pulseaudio.log");
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-  }
-  void Kill() {
-    daemon_.kill();
-    daemon_.waitForFinished(10000);
-  }
-  ~PrivateDaemon() {
-    if (daemon_.state() != QProcess::NotRunning) Kill();
-  }
-
- private:
-  // No blanks in the path: the daemon's module arguments are blank-separated.
-  QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/voxa-pulse-XXXXXX")};
-  QString socket_;
-  QProcess daemon_;
-};
+// A long description names the device whole.
+constexpr const char* kLongName = "A rather long description for an input that goes on";
 
 double CpuSeconds() {
   timespec t{};
@@ -187,13 +133,13 @@ double CpuSeconds() {
 }
 
 TEST_F(PulseLive, ServerGoingAwayStopsTheBlocksWithoutHangOrBusyLoop) {
-  PrivateDaemon daemon;
-  ASSERT_TRUE(daemon.Start());
-  PulseWaveIn wave(daemon.Server());
-  ASSERT_TRUE(WaitUntil([&] { return wave.DeviceNames().size() >= 1; }, 20000)) << "private daemon not ready: " << daemon.Log().toStdString();
+  sound::PrivateServer server{{{}, {{"private_sine", kLongName}}, {}, "private_sine"}};
+  ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+  PulseWaveIn wave(server.PulseServer());
+  ASSERT_TRUE(WaitUntil([&] { return wave.DeviceNames().size() >= 1; }, 20000))
+      << "private server not ready: " << server.Log().toStdString();
 
-  // A long description names the device whole.
-  EXPECT_EQ(Names(wave).value(0), QString::fromLatin1(PrivateDaemon::kLongName));
+  EXPECT_EQ(Names(wave).value(0), QString::fromLatin1(kLongName));
 
   BlockCollector collector(wave);
   voxa::WaveDevice handle = 0;
@@ -201,10 +147,10 @@ TEST_F(PulseLive, ServerGoingAwayStopsTheBlocksWithoutHangOrBusyLoop) {
   ASSERT_EQ(wave.Open(0, kFormat, collector, handle), WaveResult::Ok);
   collector.Queue(handle, 3);
   ASSERT_EQ(wave.Start(handle), WaveResult::Ok);
-  // The sine source delivers in bursts of about two seconds.
+  // PulseAudio's sine source delivers in bursts of about two seconds.
   ASSERT_TRUE(WaitUntil([&] { return collector.returned.size() >= 3; }, 20000));
 
-  daemon.Kill();
+  server.Kill();
   RunFor(1000);  // blocks already on their way may still land
   const size_t settled = collector.returned.size();
   const double cpuBefore = CpuSeconds();

@@ -62,7 +62,7 @@ bool RunFor(const std::function<bool()>& done, ULONGLONG ms) {
 TEST(WaveInputAdapter, ListsTheDevicesAndRefusesAMissingOne) {
   TopWindow window(L"Voxa wave adapter");
   WaveInputAdapter wave(window.Handle());
-  EXPECT_TRUE(wave.WaitForServer(0));
+  EXPECT_TRUE(wave.WaitForServer(0, u""));
   const auto names = wave.DeviceNames();
   EXPECT_NE(std::find(names.begin(), names.end(), u"Voxa Sine 440 Hz"), names.end());
   EXPECT_EQ(wave.CheckFormat(0, {}), voxa::WaveResult::Ok);

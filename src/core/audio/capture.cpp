@@ -34,9 +34,10 @@ std::vector<std::u16string> Capture::DeviceNames() { return InputDeviceNames(inp
 
 void Capture::SelectInputDevice() {
   // A sound server started at login may answer only after the meter has
-  // started; until it does, every device would look missing. No window is
-  // shown yet, so this wait freezes nothing.
-  input_.WaitForServer(kLateServerMs);
+  // started, and make its devices only after it answers; until then the
+  // stored device would look missing. No window is shown yet, so this wait
+  // freezes nothing.
+  input_.WaitForServer(kLateServerMs, settings_.DeviceName);
   const std::vector<std::u16string> names = DeviceNames();
   if (names.size() < 2) settings_.DeviceIndex = 0;
   const std::u16string& wanted = settings_.DeviceName;

@@ -5,8 +5,9 @@
 
 namespace voxa {
 
-bool ScriptedWaveInput::WaitForServer(int timeoutMs) {
+bool ScriptedWaveInput::WaitForServer(int timeoutMs, const std::u16string& device) {
   serverWaitMs = timeoutMs;
+  serverWaitDevice = device;
   if (devicesOnceServerAnswers) {
     devices = *devicesOnceServerAnswers;
     devicesOnceServerAnswers.reset();

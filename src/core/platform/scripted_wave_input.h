@@ -14,7 +14,7 @@ namespace voxa {
 
 class ScriptedWaveInput : public WaveInput {
  public:
-  bool WaitForServer(int timeoutMs) override;
+  bool WaitForServer(int timeoutMs, const std::u16string& device) override;
   std::vector<std::u16string> DeviceNames() override;
   WaveResult CheckFormat(unsigned device, const WaveFormat& format) override;
   WaveResult Open(unsigned device, const WaveFormat& format, WaveReceiver& receiver,
@@ -39,6 +39,7 @@ class ScriptedWaveInput : public WaveInput {
   // program waits for the server. The wait asked for, -1 before any.
   std::optional<std::vector<std::u16string>> devicesOnceServerAnswers;
   int serverWaitMs = -1;
+  std::u16string serverWaitDevice;
   // Results of the next calls.
   WaveResult checkResult = WaveResult::Ok, openResult = WaveResult::Ok,
              startResult = WaveResult::Ok, takeBackResult = WaveResult::Ok;

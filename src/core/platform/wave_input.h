@@ -59,8 +59,11 @@ class WaveInput {
  public:
   virtual ~WaveInput() = default;
   // Waits up to `timeoutMs` for a sound server that is not answering yet
-  // (one being started at login); true once one answers.
-  virtual bool WaitForServer(int timeoutMs) = 0;
+  // (one being started at login), and for its devices while it is still
+  // making them: until it lists `device` (a name as the core cleans it;
+  // empty: any device), or its list has stood still for a moment. True once
+  // a server answers.
+  virtual bool WaitForServer(int timeoutMs, const std::u16string& device) = 0;
   // The devices' names as the system gives them, whole, by number; the
   // default device is number 0. The core cleans them.
   virtual std::vector<std::u16string> DeviceNames() = 0;

@@ -65,6 +65,9 @@ void Impl::PartListed() {
   for (const Source& s : pending) labels.push_back({s.product, QString::fromStdString(s.name).toStdU16String()});
   const std::vector<std::u16string> names = voxa::DistinctDeviceNames(labels);
   for (size_t i = 0; i < pending.size(); ++i) pending[i].product = names[i];
+  const auto same = [](const Source& a, const Source& b) { return a.name == b.name && a.product == b.product; };
+  if (!listed || !std::equal(sources.begin(), sources.end(), pending.begin(), pending.end(), same))
+    listChangedAt = g_get_monotonic_time();
   sources = std::move(pending);
   pending.clear();
   listed = true;

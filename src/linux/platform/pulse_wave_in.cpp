@@ -8,13 +8,20 @@
 #include "platform/pulse_wave_in.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
+#include "core/audio/device_names.h"
 #include "platform/pulse_wave_in_impl.h"
 
 using Impl = PulseWaveIn::Impl;
 using namespace pulse_wave;
 
 namespace {
+// How long a server's device list must stand still before a stored device
+// missing from it counts as missing, and how often that is looked at.
+constexpr int kSettledListMs = 1500;
+constexpr int kSettledListTickMs = 100;
+
 bool SupportedFormat(const voxa::WaveFormat& f) {
   return f.channels == 2 && f.samplesPerSecond == 44100 && f.bitsPerSample == 16;
 }
@@ -85,12 +92,30 @@ PulseWaveIn::~PulseWaveIn() {
 }
 
 
-bool PulseWaveIn::WaitForServer(int timeoutMs) {
+bool PulseWaveIn::WaitForServer(int timeoutMs, const std::u16string& device) {
   if (!d_->loop) return false;
   Impl::Call call(d_.get());
   d_->BeginCall(timeoutMs);
-  // The client keeps trying to reach it; each try wakes this wait.
-  return d_->WaitFor([this] { return d_->link == Impl::Link::Ready && d_->listed; });
+  // The client keeps trying to reach the server; each try wakes this wait,
+  // and so does a tick, to see the list stand still.
+  pa_time_event* tick = d_->api()->time_new(
+      d_->api(), Impl::When(kSettledListTickMs),
+      [](pa_mainloop_api* a, pa_time_event* e, const timeval*, void*) { a->time_restart(e, Impl::When(kSettledListTickMs)); },
+      nullptr);
+  // A server started at login answers before it has made its devices
+  // (pipewire-pulse lists none, or only its dummy output, until wireplumber
+  // has made them): the list counts once it holds the device asked for, or
+  // has not changed for a while.
+  d_->WaitFor([&] {
+    if (d_->link != Impl::Link::Ready || !d_->listed) return false;
+    const bool holds = std::any_of(d_->sources.begin(), d_->sources.end(), [&](const Impl::Source& s) {
+      return voxa::CleanDeviceName(s.product) == device;
+    });
+    if (!d_->sources.empty() && (device.empty() || holds)) return true;
+    return g_get_monotonic_time() - d_->listChangedAt >= int64_t(kSettledListMs) * 1000;
+  });
+  d_->api()->time_free(tick);
+  return d_->link == Impl::Link::Ready && d_->listed;
 }
 
 std::vector<std::u16string> PulseWaveIn::DeviceNames() {

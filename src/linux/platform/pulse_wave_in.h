@@ -25,7 +25,7 @@ class PulseWaveIn : public voxa::WaveInput {
   PulseWaveIn(const PulseWaveIn&) = delete;
   PulseWaveIn& operator=(const PulseWaveIn&) = delete;
 
-  bool WaitForServer(int timeoutMs) override;
+  bool WaitForServer(int timeoutMs, const std::u16string& device) override;
   std::vector<std::u16string> DeviceNames() override;
   voxa::WaveResult CheckFormat(unsigned device, const voxa::WaveFormat& format) override;
   voxa::WaveResult Open(unsigned device, const voxa::WaveFormat& format, voxa::WaveReceiver& receiver,

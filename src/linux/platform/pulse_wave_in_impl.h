@@ -201,6 +201,7 @@ struct PulseWaveIn::Impl {
   // The sources as the server last listed them, the default first.
   std::vector<Source> sources;
   bool listed = false;                 // `sources` is a whole listing of this connection
+  int64_t listChangedAt = 0;           // when a listing last differed from the one before
   uint64_t listings = 0;               // listings completed, to wait for a fresh one
   bool listing = false, relist = false;
   int pendingParts = 0;
