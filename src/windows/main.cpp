@@ -80,13 +80,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   // behind as in the loop: from the client height before it.
   bool inSizingLoop = false;
   int clientHeightBefore = -1;
+  bool activated = false;
   window.onMessage = [&](unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t& result) {
     bool handled = false;
     guarded([&] { handled = input.HandleMessage(message, wParam, lParam); });
     if (handled) return true;
     switch (message) {
       case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) guarded([&] { form.FormActivate(); });
+        // The first activation only: the window is activated again whenever
+        // the setup dialog closes, and putting the stored calibration back
+        // into the box then would undo what the user just typed and confirmed.
+        if (LOWORD(wParam) != WA_INACTIVE && !activated) {
+          activated = true;
+          guarded([&] { form.FormActivate(); });
+        }
         return false;
       case WM_ENTERSIZEMOVE:
         inSizingLoop = true;
