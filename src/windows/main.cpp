@@ -65,13 +65,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   win::Form2Binding dialog(form.Form2, window.Handle());
 
   // An error no handler caught is reported, and the program goes on, as the
-  // application's own error report does; it must not cross the system's
-  // window procedure as an exception.
+  // application's own error report does: its message as a sentence, with a
+  // full stop unless it ends in one, under the application's title. It
+  // must not cross the system's window procedure as an exception.
   auto guarded = [&ui](auto&& handler) {
     try {
       handler();
     } catch (const voxa::ProgramError& error) {
-      ui.ErrorReport(error.Message(), voxa::kApplicationTitle);
+      std::u16string text = error.Message();
+      if (text.empty() || text.back() != u'.') text += u'.';
+      ui.ErrorReport(text, voxa::kApplicationTitle);
     }
   };
   // A resize made outside the system's sizing loop, by an X window manager
