@@ -147,7 +147,9 @@ SetupDialog::SetupDialog(const voxa::FormLayout& layout, HWND owner) : owner_(ow
         s |= WS_CLIPCHILDREN;
         ex = WS_EX_CONTROLPARENT;
         break;
-      case voxa::ControlKind::CheckBox: cls = L"BUTTON"; s |= BS_CHECKBOX; break;
+      // Every check box shows its caption left of the box, the box at the
+      // right end of its place.
+      case voxa::ControlKind::CheckBox: cls = L"BUTTON"; s |= BS_CHECKBOX | BS_LEFTTEXT; break;
       case voxa::ControlKind::RadioButton: cls = L"BUTTON"; s |= BS_RADIOBUTTON; break;
       case voxa::ControlKind::Button: cls = L"BUTTON"; s |= BS_PUSHBUTTON; break;
       case voxa::ControlKind::Label: s |= SS_LEFT | SS_NOTIFY | SS_NOPREFIX; break;
