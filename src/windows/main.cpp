@@ -51,6 +51,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   win::FileSystemAdapter files;
   win::PictureDecoderAdapter pictures;
   win::WaveInputAdapter input(window.Handle());
+  // The immediate ends stop the recording first too, as the loop's end does.
+  ui.beforeEnd = [&input] { input.StopAllForExit(); };
 
   voxa::MeterSettings settings;
   voxa::SettingsPaths paths;

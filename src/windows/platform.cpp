@@ -275,7 +275,10 @@ voxa::ShellResult UserInterfaceAdapter::ShellExplore(const std::u16string& folde
   return ShellOutcome(ui_.ShellExplore(FromU16(folder)));
 }
 
-void UserInterfaceAdapter::EndProcess() { win::UserInterface::EndProcess(); }
+void UserInterfaceAdapter::EndProcess() {
+  if (beforeEnd) beforeEnd();
+  win::UserInterface::EndProcess();
+}
 
 void UserInterfaceAdapter::Terminate() { PostQuitMessage(0); }
 

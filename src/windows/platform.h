@@ -4,6 +4,7 @@
 // nothing more, so that what the program decides stays in the core.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +78,10 @@ class UserInterfaceAdapter : public voxa::UserInterface {
  public:
   explicit UserInterfaceAdapter(HWND fallbackOwner = nullptr) : ui_(fallbackOwner) {}
   win::UserInterface& System() { return ui_; }
+  // Runs just before the process ends at once (the program stops its
+  // recording there: wine's sound driver has crashed ending a process under
+  // a running one, which would end it with other than exit code 0).
+  std::function<void()> beforeEnd;
 
   void MessageBox(const std::u16string& text, const std::u16string& caption) override;
   void ErrorReport(const std::u16string& text, const std::u16string& caption) override;
