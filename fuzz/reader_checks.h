@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/settings_text.h"
 #include "platform/picture_file.h"
+#include "platform/posix_file_system.h"
 #include "settings/ini_file.h"
 
 namespace reader_checks {
@@ -165,7 +167,23 @@ inline std::string CheckSettings(const uint8_t* data, size_t size, const QString
                Show(IniText::Find(in.content, in.section, keys[k]));
   }
 
-  // The same file through TIniFile, as the program reads and writes it.
+  // The same file through TIniFile, as the program reads and writes it: the
+  // rules on its text, in whichever encoding the bytes are.
+  PosixFileSystem system;
+  const auto encode = [&](const std::string& text, voxa::TextEncoding& encoding) {
+    const std::string bytes = voxa::EncodeSettingsText(text, encoding, system).value_or(text);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+  };
+  const voxa::SettingsText onDisk =
+      voxa::DecodeSettingsText(std::string(in.content.constData(), size_t(in.content.size())), system);
+  const QByteArray text(onDisk.text.data(), qsizetype(onDisk.text.size()));
+  if (onDisk.encoding != voxa::TextEncoding::Ansi) {
+    voxa::TextEncoding encoding = onDisk.encoding;
+    // Only what cannot be read at all may change: an odd last byte of UTF-16.
+    if (encode(onDisk.text, encoding) != in.content &&
+        !(encoding == voxa::TextEncoding::Utf16Le || encoding == voxa::TextEncoding::Utf16Be))
+      return "the file's bytes do not survive being read and written unchanged";
+  }
   const QString path = QDir(folder).filePath(QStringLiteral("voxa.ini"));
   {
     QFile file(path);
@@ -176,7 +194,7 @@ inline std::string CheckSettings(const uint8_t* data, size_t size, const QString
   TIniFile ini(path);
   const QString fallback = QChar(1) + QStringLiteral("default");
   const QString read = ini.ReadString(in.section, in.key, fallback);
-  const std::optional<QString> stored = IniText::Find(in.content, in.section, in.key);
+  const std::optional<QString> stored = IniText::Find(text, in.section, in.key);
   if (!stored && read != fallback) return "missing key does not give the default";
   if (read.size() > TIniFile::kMaxValueLength) return "read longer than the limit";
   if (stored) {
@@ -193,7 +211,15 @@ inline std::string CheckSettings(const uint8_t* data, size_t size, const QString
   ini.WriteString(in.section, in.key, in.value);
   QFile written(path);
   if (!written.open(QIODevice::ReadOnly)) return "written file cannot be read";
-  if (written.readAll() != after) return "WriteString wrote other bytes than Assign";
+  const QByteArray assigned = IniText::Assign(text, in.section, in.key, in.value);
+  voxa::TextEncoding encoding = onDisk.encoding;
+  const QByteArray bytes = written.readAll();
+  if (bytes != encode(assigned.toStdString(), encoding))
+    return "WriteString wrote other bytes than Assign in the file's encoding";
+  const voxa::SettingsText back =
+      voxa::DecodeSettingsText(std::string(bytes.constData(), size_t(bytes.size())), system);
+  if (QByteArray(back.text.data(), qsizetype(back.text.size())) != assigned)
+    return "the written file reads back as other text than was written";
   return {};
 }
 
@@ -236,7 +262,7 @@ inline std::string CheckBitmap(const QByteArray& bytes, const QString& folder) {
   const bool bitmap = bytes.startsWith("BM");
   const std::optional<QImage> fromBitmap = picture::DecodeWindowsBitmap(bytes);
   if (fromBitmap) {
-    if (!bitmap) return "a file without \"BM\" decoded as a bitmap";
+    if (!bitmap) return "a file without \"BM\" file as a bitmap";
     if (auto broken = CheckImage(*fromBitmap, "bitmap"); !broken.empty()) return broken;
     // Small enough to re-encode on every run: our writer and reader agree.
     if (int64_t(fromBitmap->width()) * fromBitmap->height() <= 1 << 16) {

@@ -51,6 +51,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   win::FileSystemAdapter files;
   win::PictureDecoderAdapter pictures;
   win::WaveInputAdapter input(window.Handle());
+  // The immediate ends stop the recording first too, as the loop's end does.
+  ui.beforeEnd = [&input] { input.StopAllForExit(); };
 
   voxa::MeterSettings settings;
   voxa::SettingsPaths paths;
@@ -65,13 +67,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   win::Form2Binding dialog(form.Form2, window.Handle());
 
   // An error no handler caught is reported, and the program goes on, as the
-  // application's own error report does; it must not cross the system's
-  // window procedure as an exception.
+  // application's own error report does: its message as a sentence, with a
+  // full stop unless it ends in one, under the application's title. It
+  // must not cross the system's window procedure as an exception.
   auto guarded = [&ui](auto&& handler) {
     try {
       handler();
     } catch (const voxa::ProgramError& error) {
-      ui.ErrorReport(error.Message(), voxa::kApplicationTitle);
+      std::u16string text = error.Message();
+      if (text.empty() || text.back() != u'.') text += u'.';
+      ui.ErrorReport(text, voxa::kApplicationTitle);
     }
   };
   // A resize made outside the system's sizing loop, by an X window manager
@@ -80,13 +85,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   // behind as in the loop: from the client height before it.
   bool inSizingLoop = false;
   int clientHeightBefore = -1;
+  bool activated = false;
   window.onMessage = [&](unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t& result) {
     bool handled = false;
     guarded([&] { handled = input.HandleMessage(message, wParam, lParam); });
     if (handled) return true;
     switch (message) {
       case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) guarded([&] { form.FormActivate(); });
+        // The first activation only: the window is activated again whenever
+        // the setup dialog closes, and putting the stored calibration back
+        // into the box then would undo what the user just typed and confirmed.
+        if (LOWORD(wParam) != WA_INACTIVE && !activated) {
+          activated = true;
+          guarded([&] { form.FormActivate(); });
+        }
         return false;
       case WM_ENTERSIZEMOVE:
         inSizingLoop = true;

@@ -6,7 +6,6 @@
 
 #include "core/display/windows_bitmap.h"
 #include "windows/file_system.h"
-#include "windows/settings_text.h"
 #include "windows/timer.h"
 #include "windows/wic_picture.h"
 #include "windows/wide_text.h"
@@ -276,7 +275,10 @@ voxa::ShellResult UserInterfaceAdapter::ShellExplore(const std::u16string& folde
   return ShellOutcome(ui_.ShellExplore(FromU16(folder)));
 }
 
-void UserInterfaceAdapter::EndProcess() { win::UserInterface::EndProcess(); }
+void UserInterfaceAdapter::EndProcess() {
+  if (beforeEnd) beforeEnd();
+  win::UserInterface::EndProcess();
+}
 
 void UserInterfaceAdapter::Terminate() { PostQuitMessage(0); }
 
@@ -298,8 +300,6 @@ voxa::FileRead FileSystemAdapter::ReadFile(const std::u16string& path, std::stri
     case win::FileRead::Missing: return voxa::FileRead::Missing;
     default: return voxa::FileRead::Unreadable;
   }
-  const std::string_view start(bytes.data(), bytes.size() < 2 ? bytes.size() : 2);
-  if (start == "\xFF\xFE" || start == "\xFE\xFF") bytes = SettingsText(bytes);
   return voxa::FileRead::Read;
 }
 
@@ -330,6 +330,16 @@ std::u16string FileSystemAdapter::ExecutableFolder() {
 std::u16string FileSystemAdapter::CommonAppDataFolder() {
   return ToU16(win::UserInterface::CommonAppDataFolder());
 }
+
+std::u16string FileSystemAdapter::DecodeAnsi(std::string_view bytes) { return ToU16(FromAnsi(bytes)); }
+
+std::optional<std::string> FileSystemAdapter::EncodeAnsi(std::u16string_view text) {
+  std::string bytes;
+  if (!ToAnsi(FromU16(text), bytes)) return std::nullopt;
+  return bytes;
+}
+
+voxa::TextFileHabit FileSystemAdapter::NewTextFiles() { return voxa::TextFileHabit::Windows; }
 
 // --- Pictures ------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // nothing more, so that what the program decides stays in the core.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +78,10 @@ class UserInterfaceAdapter : public voxa::UserInterface {
  public:
   explicit UserInterfaceAdapter(HWND fallbackOwner = nullptr) : ui_(fallbackOwner) {}
   win::UserInterface& System() { return ui_; }
+  // Runs just before the process ends at once (the program stops its
+  // recording there: wine's sound driver has crashed ending a process under
+  // a running one, which would end it with other than exit code 0).
+  std::function<void()> beforeEnd;
 
   void MessageBox(const std::u16string& text, const std::u16string& caption) override;
   void ErrorReport(const std::u16string& text, const std::u16string& caption) override;
@@ -95,9 +100,8 @@ class UserInterfaceAdapter : public voxa::UserInterface {
   win::UserInterface ui_;
 };
 
-// The only text file the program reads is its settings file, so a file a
-// Windows editor saved as UTF-16 is handed to the core as the same text in
-// the core's encoding.
+// Files as bytes; text in them in the system's ANSI code page, and the
+// program's own text files as Windows writes its own.
 class FileSystemAdapter : public voxa::FileSystem {
  public:
   voxa::FileRead ReadFile(const std::u16string& path, std::string& bytes) override;
@@ -108,6 +112,9 @@ class FileSystemAdapter : public voxa::FileSystem {
   bool CopyFile(const std::u16string& from, const std::u16string& to) override;
   std::u16string ExecutableFolder() override;
   std::u16string CommonAppDataFolder() override;
+  std::u16string DecodeAnsi(std::string_view bytes) override;
+  std::optional<std::string> EncodeAnsi(std::u16string_view text) override;
+  voxa::TextFileHabit NewTextFiles() override;
 };
 
 // JPEG and other pictures through the system's decoders; Windows bitmaps

@@ -147,7 +147,9 @@ SetupDialog::SetupDialog(const voxa::FormLayout& layout, HWND owner) : owner_(ow
         s |= WS_CLIPCHILDREN;
         ex = WS_EX_CONTROLPARENT;
         break;
-      case voxa::ControlKind::CheckBox: cls = L"BUTTON"; s |= BS_CHECKBOX; break;
+      // Every check box shows its caption left of the box, the box at the
+      // right end of its place.
+      case voxa::ControlKind::CheckBox: cls = L"BUTTON"; s |= BS_CHECKBOX | BS_LEFTTEXT; break;
       case voxa::ControlKind::RadioButton: cls = L"BUTTON"; s |= BS_RADIOBUTTON; break;
       case voxa::ControlKind::Button: cls = L"BUTTON"; s |= BS_PUSHBUTTON; break;
       case voxa::ControlKind::Label: s |= SS_LEFT | SS_NOTIFY | SS_NOPREFIX; break;
@@ -184,7 +186,7 @@ SetupDialog::SetupDialog(const voxa::FormLayout& layout, HWND owner) : owner_(ow
       SetWindowSubclass(hwnd, reinterpret_cast<SUBCLASSPROC>(&SetupDialog::ControlProc), 1,
                         reinterpret_cast<DWORD_PTR>(this));
     controls_.push_back({row, hwnd});
-    if (row->kind == voxa::ControlKind::Label) Fit(controls_.back());
+    if (row->kind == voxa::ControlKind::Label) Fit(controls_.back(), Wide(row->text));
     if (row->hint) {
       TTTOOLINFOW tool{};
       tool.cbSize = sizeof tool;
@@ -252,16 +254,21 @@ HWND SetupDialog::Control(std::u16string_view name) const {
 void SetupDialog::SetText(std::u16string_view name, const std::u16string& text) {
   auto* c = Find(name);
   if (!c || Text(name) == text) return;
+  const std::wstring wide = FromU16(text);
+  // A label takes its new width before its new text: it draws the text at
+  // once into the width it has, wrapped there, and a label that grew after
+  // that repaints only the part it gained, so a visible label would show
+  // the text broken (the headroom's "20 dB" as "20   B") until it is drawn
+  // anew.
+  if (c->row->kind == voxa::ControlKind::Label) Fit(*c, wide);
   ++updating_;
-  SetWindowTextW(c->hwnd, FromU16(text).c_str());
+  SetWindowTextW(c->hwnd, wide.c_str());
   --updating_;
-  if (c->row->kind == voxa::ControlKind::Label) Fit(*c);
 }
 
 // A label grows to show its whole text (the program writes longer texts
 // into some, a path or the version); it never shrinks below its place.
-void SetupDialog::Fit(Item& label) {
-  const std::wstring text = FromU16(Text(label.row->name));
+void SetupDialog::Fit(Item& label, const std::wstring& text) {
   HDC dc = GetDC(label.hwnd);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label.hwnd, WM_GETFONT, 0, 0)));
   SIZE size{};
@@ -270,9 +277,11 @@ void SetupDialog::Fit(Item& label) {
   ReleaseDC(label.hwnd, dc);
   RECT r;
   GetWindowRect(label.hwnd, &r);
-  if (size.cx > r.right - r.left)
+  if (size.cx > r.right - r.left) {
     SetWindowPos(label.hwnd, nullptr, 0, 0, size.cx, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(label.hwnd, nullptr, TRUE);  // all of it, not only the part gained
+  }
 }
 
 std::u16string SetupDialog::Text(std::u16string_view name) const {

@@ -88,7 +88,7 @@ class SetupDialog {
   const Item* Find(std::u16string_view name) const;
   Item* Find(HWND hwnd);
   HFONT Font(const voxa::FontSpec& spec);
-  void Fit(Item& label);
+  void Fit(Item& label, const std::wstring& text);
 
   HWND owner_;
   HWND dialog_ = nullptr;

@@ -5,7 +5,12 @@
 //   1 "shown CX CY"  the client area's screen corner
 //   2 "area"         one changed area shown, nothing else
 // With --frame alone it prints how far the framed main window's client area
-// lies from its outer corner: "frame DX DY".
+// lies from its outer corner: "frame DX DY". Other programs' windows, for
+// what a screenshot cannot tell:
+//   --box-text TITLE        the message of the message box titled TITLE
+//   --style TITLE CAPTION   the style bits (hexadecimal) of the control that
+//                           shows CAPTION in the window titled TITLE
+//   --ansi-code-page        the system's ANSI code page
 #include <cstdio>
 #include <string>
 
@@ -48,7 +53,66 @@ void Pause(ULONGLONG ms) {
 
 }  // namespace
 
+namespace {
+
+// The child of `parent` that shows `caption`, at any depth.
+HWND ChildShowing(HWND parent, const std::wstring& caption) {
+  struct Search {
+    const std::wstring& caption;
+    HWND found;
+  } search{caption, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t text[256] = {};
+        GetWindowTextW(child, text, 256);
+        if (s->caption != text) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void PrintUtf8(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(size_t(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), bytes.data(), n, nullptr, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), stdout);
+  fputc('\n', stdout);
+}
+
+int Inspect(int argc, wchar_t** argv) {
+  const std::wstring what = argv[1];
+  if (what == L"--ansi-code-page") {
+    printf("%u\n", GetACP());
+    return 0;
+  }
+  if (argc < 3) return 2;
+  HWND window = FindWindowW(nullptr, argv[2]);
+  if (!window) return 1;
+  if (what == L"--box-text") {
+    // The message box's text is the static control of id 0xFFFF.
+    wchar_t text[1024] = {};
+    if (!GetDlgItemTextW(window, 0xFFFF, text, 1024)) return 1;
+    PrintUtf8(text);
+    return 0;
+  }
+  if (what == L"--style" && argc >= 4) {
+    HWND control = ChildShowing(window, argv[3]);
+    if (!control) return 1;
+    printf("%08lx\n", static_cast<unsigned long>(GetWindowLongPtrW(control, GWL_STYLE)));
+    return 0;
+  }
+  return 2;
+}
+
+}  // namespace
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc >= 2 && std::wstring(argv[1]) != L"--frame" && std::wstring(argv[1]).rfind(L"--", 0) == 0)
+    return Inspect(argc, argv);
   if (argc == 2 && std::wstring(argv[1]) == L"--frame") {
     MainWindow framed(L"Voxa frame probe");
     RECT outer;

@@ -244,7 +244,7 @@ class FileSystemAdapterTest : public testing::Test {
   FileSystemAdapter files_;
 };
 
-TEST_F(FileSystemAdapterTest, ReadsWhatItWroteAndSettingsSavedAsUtf16AsTheSameText) {
+TEST_F(FileSystemAdapterTest, ReadsWhatItWroteByteForByte) {
   ASSERT_TRUE(files_.MakeFolders(dir_ + u"\\a\\b"));
   EXPECT_TRUE(files_.Exists(dir_ + u"\\a"));
   EXPECT_FALSE(files_.IsFile(dir_ + u"\\a"));
@@ -254,18 +254,15 @@ TEST_F(FileSystemAdapterTest, ReadsWhatItWroteAndSettingsSavedAsUtf16AsTheSameTe
   EXPECT_TRUE(bytes.empty());
   EXPECT_EQ(files_.ReadFile(dir_ + u"\\a", bytes), voxa::FileRead::Unreadable);
 
-  struct Case {
-    std::string written, read;
-  } cases[] = {
-      {"[Setup]\r\nx=1\r\n", "[Setup]\r\nx=1\r\n"},
-      {std::string("\xFF\xFE[\0S\0]\0\xE4\0", 10), "[S]\xC3\xA4"},
-      {std::string("\xFE\xFF\0[\0S\0]\0\xE4", 10), "[S]\xC3\xA4"},
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(files_.ReplaceFile(path, c.written));
+  // The settings file's encodings are the core's to read: the bytes come
+  // as they are.
+  for (const std::string& written :
+       {std::string("[Setup]\r\nx=1\r\n"), std::string("\xFF\xFE[\0S\0]\0\xE4\0", 10),
+        std::string("[S]\r\nx=B\xFChne\r\n")}) {
+    ASSERT_TRUE(files_.ReplaceFile(path, written));
     EXPECT_TRUE(files_.IsFile(path));
     EXPECT_EQ(files_.ReadFile(path, bytes), voxa::FileRead::Read);
-    EXPECT_EQ(bytes, c.read);
+    EXPECT_EQ(bytes, written);
   }
 
   const std::u16string copy = dir_ + u"\\copy.ini";
@@ -273,8 +270,23 @@ TEST_F(FileSystemAdapterTest, ReadsWhatItWroteAndSettingsSavedAsUtf16AsTheSameTe
   ASSERT_TRUE(files_.ReplaceFile(path, "new"));
   EXPECT_FALSE(files_.CopyFile(path, copy)) << "an existing target is kept";
   EXPECT_EQ(files_.ReadFile(copy, bytes), voxa::FileRead::Read);
-  EXPECT_EQ(bytes, "[S]\xC3\xA4");
+  EXPECT_EQ(bytes, "[S]\r\nx=B\xFChne\r\n");
   EXPECT_FALSE(files_.ReplaceFile(dir_ + u"\\a", "x")) << "a folder is never replaced";
+}
+
+// The system's ANSI code page (Windows-1252 under wine here, as on most
+// Western Windows machines): what it holds comes back exactly, what it
+// lacks is refused rather than written as a look-alike or a question mark.
+TEST_F(FileSystemAdapterTest, TextInTheSystemsAnsiCodePage) {
+  ASSERT_EQ(GetACP(), 1252u);
+  EXPECT_EQ(files_.DecodeAnsi("B\xFChne \xE9 \x80"), u"B\u00fchne \u00e9 \u20ac");
+  EXPECT_EQ(files_.EncodeAnsi(u"B\u00fchne \u00e9 \u20ac"), std::optional<std::string>("B\xFChne \xE9 \x80"));
+  EXPECT_EQ(files_.EncodeAnsi(u""), std::optional<std::string>(""));
+  EXPECT_EQ(files_.EncodeAnsi(u"C:\\\u041c\u0435\u0442\u0440"), std::nullopt) << "Cyrillic";
+  EXPECT_EQ(files_.EncodeAnsi(u"\u0100"), std::nullopt) << "A with macron, best fit A";
+  EXPECT_EQ(files_.EncodeAnsi(std::u16string(1, char16_t(0xFF9E))), std::nullopt) << "an inverted password unit";
+  EXPECT_EQ(files_.EncodeAnsi(std::u16string(1, char16_t(0xD800))), std::nullopt) << "a lone surrogate";
+  EXPECT_EQ(files_.NewTextFiles(), voxa::TextFileHabit::Windows);
 }
 
 TEST_F(FileSystemAdapterTest, KnowsTheProgramsFolderAndTheCommonSettingsFolder) {

@@ -6,8 +6,18 @@
 #   seethrough  borderless and on top: the picture's key colour shows the
 #            desktop, and the window manager keeps it above the others
 #   levels   silence, a quiet and a loud tone as lit segments on the screen
-#   dialog   right click opens the setup dialog, OK writes the settings file
-#            in the order of the first save
+#   dialog   right click opens the setup dialog with every check box's
+#            caption left of its box; OK writes the settings file in the
+#            order of the first save, with CR LF as Windows writes its own
+#   calibration  the calibration typed in the dialog is what OK (or Enter
+#            in the window-size box) stores; the headroom label shows its
+#            longer text whole at once
+#   errorstop  OK when the settings file cannot be written: the error
+#            report is a sentence with its full stop
+#   encodings  settings files as Windows editors write them (ANSI, UTF-16
+#            with a mark) with a non-ASCII caption and picture path: read
+#            right, and a save keeps their encoding and line ends; a file the
+#            program makes with a character the code page lacks is UTF-16
 #   glue     sitting on another wine window by title, offsets 10 and -20
 #   nodevice no sound input: the box, and exit code 0 once it is closed
 #   resize   the user drags the frame's corner: the picture follows one
@@ -173,6 +183,22 @@ play() {  # play AMPLITUDE: a 440 Hz tone into the null sink until stopped
 }
 stop_play() { kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; }
 
+open_dialog() {  # open_dialog METER: a right click; sets dialog and its client corner dx dy
+  local cx cy
+  read -r cx cy < <(client_corner "$1") || return 1
+  xdotool mousemove $((cx + 40)) $((cy + 40)) click 3
+  dialog=$(await_window "Corvane Meter Setup") || return 1
+  read -r dx dy < <(client_corner "$dialog") || return 1
+  sleep 1  # painted
+}
+press_ok() {  # the dialog's OK, and the dialog gone
+  xdotool mousemove $((dx + 461 + 36)) $((dy + 335 + 16)) click 1
+  until_true 15 eval '[ -z "$(window_named "Corvane Meter Setup")" ]'
+}
+crlf_only() {  # crlf_only: every line of the text on stdin ends in CR LF
+  perl -0777 -ne 'exit(/(?<!\r)\n/ ? 1 : 0)'
+}
+
 case "$check" in
   place)
     printf '[Form]\r\nleft=150\r\ntop=90\r\nborderless=0\r\n' > "$ini"
@@ -234,6 +260,27 @@ case "$check" in
     xdotool mousemove $((cx + 40)) $((cy + 40)) click 3
     dialog=$(await_window "Corvane Meter Setup") || { fail "no setup dialog after a right click"; exit 1; }
     read -r dx dy < <(client_corner "$dialog")
+    # Every check box shows its caption left of its box: the box, white
+    # inside, at the right end of its place, and the caption's dark pixels
+    # in its left half; the control's style says so too (BS_LEFTTEXT).
+    sleep 1
+    import -window root "$work/shot.png"
+    for box in "No Borders:43 351 125 17" "Always on top:43 327 125 16"; do
+      caption=${box%%:*}
+      read -r x y w h <<<"${box#*:}"
+      read -r white_left white_right dark_left dark_right < <(
+        convert "$work/shot.png" -crop "${w}x${h}+$((dx + x))+$((dy + y))" +repage -depth 8 txt:- |
+          awk -F'[,:() ]+' -v w="$w" '
+            NR > 1 {
+              if ($3 == 255 && $4 == 255 && $5 == 255) { if ($1 < 20) wl++; else if ($1 >= w - 20) wr++ }
+              if ($3 + $4 + $5 < 240) { if ($1 < w / 2) dl++; else dr++ }
+            }
+            END { print wl + 0, wr + 0, dl + 0, dr + 0 }')
+      [ "$white_left" -eq 0 ] && [ "$white_right" -ge 50 ] && [ "$dark_left" -gt "$dark_right" ] ||
+        fail "check box \"$caption\" not captioned on the left: white at the left end $white_left, at the right end $white_right; dark left half $dark_left, right half $dark_right"
+      style=$("$WINE_RUN" "$prefix" "$probe" --style "Corvane Meter Setup" "$caption" | tr -d '\r')
+      [ -n "$style" ] && (( 0x$style & 0x20 )) || fail "check box \"$caption\" without BS_LEFTTEXT: style '$style'"
+    done
     xdotool mousemove $((dx + 461 + 36)) $((dy + 335 + 16)) click 1
     until_true 15 eval '[ -z "$(window_named "Corvane Meter Setup")" ]' || fail "the dialog stayed open after OK"
     # Each value goes to the file as it is written: the save is over once
@@ -243,7 +290,133 @@ case "$check" in
     expected="Device Name Device Short Name cal decay amber borderless ontop Stereo TopColor BaseColor Blend password Locked left top size Blocks Vertical Graphic Hpos Vpos MeterSize "
     [ "$keys" = "$expected" ] || fail "settings file keys: '$keys', expected '$expected'"
     grep -q '^\[Input\]' "$ini" && grep -q '^\[Form\]' "$ini" || fail "sections missing: $(cat "$ini")"
+    # Made by the program, in ASCII alone: as Windows writes its own files,
+    # with CR LF and no byte-order mark.
+    crlf_only < "$ini" || fail "the file the program made has lines without CR LF: $(od -c "$ini" | head -5)"
+    [ "$(head -c 1 "$ini")" = "[" ] || fail "the file the program made starts with $(head -c 3 "$ini" | od -An -tx1)"
     close_voxa "$meter" || fail "exit code $?"
+    ;;
+  calibration)
+    printf '[Form]\r\ncal=-4\r\nleft=100\r\ntop=60\r\n' > "$ini"
+    start_voxa
+    meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
+    open_dialog "$meter" || { fail "no setup dialog after a right click"; exit 1; }
+    type_calibration() {  # into the emptied calibration box
+      xdotool mousemove $((dx + 8 + 132 + 18)) $((dy + 211 + 34 + 12)) click 1
+      sleep 0.3
+      xdotool key End shift+Home BackSpace
+      xdotool type --delay 150 -- "$1"
+      sleep 1.5  # the meter has read the box and written the label
+    }
+    label() {  # label FILE: the headroom label's place on the screen
+      import -window root "$work/shot.png" && convert "$work/shot.png" -crop "60x16+$((dx + 8 + 275))+$((dy + 211 + 62))" +repage "$1"
+    }
+    label "$work/label-4.png"
+    type_calibration -20
+    label "$work/label-20.png"
+    press_ok || fail "the dialog stayed open after OK"
+    until_true 10 grep -q '^MeterSize=' "$ini" || fail "no complete settings file after OK"
+    stored=$(tr -d '\r' < "$ini" | grep '^cal=')
+    [ "$stored" = "cal=-20" ] || fail "OK after typing -20 stored $stored"
+    # Opened again, the dialog shows the box as stored, and the label drawn
+    # whole is what it showed the moment it grew.
+    open_dialog "$meter" || { fail "no setup dialog the second time"; exit 1; }
+    label "$work/label-20-again.png"
+    differ=$(compare -metric AE "$work/label-4.png" "$work/label-20.png" null: 2>&1)
+    [ "$differ" != 0 ] || fail "the headroom label did not change from -4 to -20"
+    differ=$(compare -metric AE "$work/label-20.png" "$work/label-20-again.png" null: 2>&1)
+    [ "$differ" = 0 ] || fail "the headroom label grown to its new text differs in $differ pixels from the same text drawn anew"
+    # Enter in the window-size box is OK too.
+    type_calibration -30
+    xdotool mousemove $((dx + 384 + 292 + 20)) $((dy + 8 + 16 + 12)) click 1
+    sleep 0.3
+    xdotool key Return
+    until_true 15 eval '[ -z "$(window_named "Corvane Meter Setup")" ]' || fail "the dialog stayed open after Enter"
+    until_true 10 eval '[ "$(tr -d "\r" < "$ini" | grep "^cal=")" = "cal=-30" ]' ||
+      fail "Enter after typing -30 stored $(tr -d '\r' < "$ini" | grep '^cal=')"
+    close_voxa "$meter" || fail "exit code $?"
+    stored=$(tr -d '\r' < "$ini" | grep '^cal=')
+    [ "$stored" = "cal=-30" ] || fail "after the close: $stored"
+    ;;
+  errorstop)
+    # A folder where the settings file belongs: OK cannot save.
+    rm -f "$ini"
+    mkdir -p "$ini"
+    start_voxa
+    meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
+    open_dialog "$meter" || { fail "no setup dialog after a right click"; exit 1; }
+    xdotool mousemove $((dx + 461 + 36)) $((dy + 335 + 16)) click 1
+    report=""
+    until_true 20 eval 'report=$("$WINE_RUN" "$prefix" "$probe" --box-text "Corvane Voice Meter" | tr -d "\r")' ||
+      fail "no error report under the application's title after OK"
+    expected='Unable to write to C:\ProgramData\Fernhollow\Corvane\\voxa.ini.'
+    [ "$report" = "$expected" ] || fail "the error report says '$report', expected '$expected'"
+    xdotool windowactivate --sync "$(window_named "Corvane Voice Meter")" key Return 2>/dev/null
+    until_true 10 eval '[ -z "$(window_named "Corvane Voice Meter")" ]' || fail "the error report stayed"
+    # Closing cannot save either: its box, then the end, exit code 0.
+    wmctrl -i -c "$meter"
+    until_true 20 eval '[ -n "$(window_named "Corvane Error")" ]' || fail "no box after the failed save on exit"
+    xdotool windowactivate --sync "$(window_named "Corvane Error")" key Return 2>/dev/null
+    until_true 20 eval '! kill -0 "$voxa_pid" 2>/dev/null' || fail "the program runs on after the failed save on exit"
+    wait "$voxa_pid"; code=$?
+    [ $code -eq 0 ] || fail "exit code $code"
+    rmdir "$ini"
+    ;;
+  encodings)
+    # A picture in a folder and under a name with "ü" and "é", all one colour.
+    mkdir -p "$prefix/drive_c/Bilder Bühne"
+    convert -size 300x400 'xc:rgb(0,128,255)' "BMP3:$prefix/drive_c/Bilder Bühne/grün é.bmp"
+    picture='C:\Bilder Bühne\grün é.bmp'
+    lines=('[Input]' 'Short Name="Bühne é"' '[Form]' "Graphic=$picture" 'left=100' 'top=60')
+    for form in ansi utf16; do
+      case $form in
+        ansi) printf '%s\r\n' "${lines[@]}" | iconv -f UTF-8 -t CP1252 > "$ini"
+              text() { iconv -f CP1252 -t UTF-8 < "$ini"; } ;;
+        utf16) { printf '\xFF\xFE'; printf '%s\r\n' "${lines[@]}" | iconv -f UTF-8 -t UTF-16LE; } > "$ini"
+               text() { tail -c +3 "$ini" | iconv -f UTF-16LE -t UTF-8; } ;;
+      esac
+      start_voxa
+      meter=$(await_window "Bühne é") || { fail "$form: no window with the caption Bühne é"; exit 1; }
+      # The picture, shown: the window's bottom right corner in its colour.
+      sleep 1
+      read -r cx cy < <(client_corner "$meter")
+      read -r w h < <(xwininfo -id "$meter" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+      import -window root "$work/shot.png"
+      colour=$(convert "$work/shot.png" -format "%[pixel:p{$((cx + w - 10)),$((cy + h - 10))}]" info: | sed -e 's/^srgba\?(//' -e 's/)$//' -e 's/,1$//')
+      [ "$colour" = "0,128,255" ] || fail "$form: the picture is not shown: $colour at the window's corner ($w x $h)"
+      [ -z "$(xdotool search --onlyvisible --name "VOXA Meter Error" 2>/dev/null)" ] || fail "$form: an error box about the picture"
+      open_dialog "$meter" || { fail "$form: no setup dialog after a right click"; exit 1; }
+      press_ok || fail "$form: the dialog stayed open after OK"
+      until_true 10 eval 'text | grep -q "^MeterSize="' || fail "$form: no complete settings file after OK"
+      case $form in
+        ansi) [ "$(head -c 2 "$ini" | od -An -tx1 | tr -d ' ')" = "5b49" ] && ! iconv -f UTF-8 -t UTF-8 < "$ini" >/dev/null 2>&1 ||
+                fail "$form: no longer in the code page: $(head -c 16 "$ini" | od -An -tx1)" ;;
+        utf16) [ "$(head -c 2 "$ini" | od -An -tx1 | tr -d ' ')" = "fffe" ] || fail "$form: no longer UTF-16LE with its mark" ;;
+      esac
+      text | crlf_only || fail "$form: lines without CR LF after the save: $(text | od -c | head -5)"
+      for line in 'Short Name="Bühne é"' "Graphic=$picture" 'size=100'; do
+        text | tr -d '\r' | grep -qxF "$line" || fail "$form: no line '$line' after the save: $(text | tr -d '\r')"
+      done
+      close_voxa "$meter" || fail "$form: exit code $?"
+    done
+    # The program in a folder whose name the code page cannot hold makes a
+    # file with the default picture's path in it: UTF-16LE with its mark.
+    folder="$prefix/drive_c/Метр"
+    mkdir -p "$folder" && cp "$voxa" "$(dirname "$voxa")/graphic.bmp" "$folder/"
+    rm -f "$ini"
+    built="$voxa"; voxa="$folder/voxa.exe"
+    start_voxa
+    voxa="$built"
+    meter=$(await_window VOXA) || { fail "no window from the program in $folder"; exit 1; }
+    open_dialog "$meter" || { fail "no setup dialog after a right click"; exit 1; }
+    press_ok || fail "the dialog stayed open after OK"
+    text() { tail -c +3 "$ini" | iconv -f UTF-16LE -t UTF-8; }
+    until_true 10 eval 'text 2>/dev/null | grep -q "^MeterSize="' || fail "no complete UTF-16 settings file after OK: $(head -c 16 "$ini" | od -An -tx1)"
+    [ "$(head -c 2 "$ini" | od -An -tx1 | tr -d ' ')" = "fffe" ] || fail "the file made with the path C:\\Метр in it is not UTF-16LE with its mark"
+    text | crlf_only || fail "lines without CR LF in the file made"
+    text | tr -d '\r' | grep -qxF 'Graphic=C:\Метр\\graphic.bmp' || fail "no default picture path in C:\\Метр: $(text | tr -d '\r' | grep Graphic)"
+    close_voxa "$meter" || fail "exit code $?"
+    rm -rf "$folder" "$prefix/drive_c/Bilder Bühne"
     ;;
   glue)
     "$WINE_RUN" "$prefix" "$helper" --other-window "Voxa Glue Target" 300 250 &

@@ -4,7 +4,11 @@
 // the user's settings live. Paths are UTF-16 as the program builds them; a
 // "\" in them is a path separator.
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "core/base/text_encoding.h"
 
 namespace voxa {
 
@@ -38,6 +42,15 @@ class FileSystem {
   // The folder the platform keeps for application settings, without a
   // trailing separator; empty when the platform cannot tell it.
   virtual std::u16string CommonAppDataFolder() = 0;
+
+  // Text files as this system spells them. The ANSI code page is the one
+  // that Windows editors and the system's own profile functions use for a
+  // file without a byte-order mark; a system without one reads Windows-1252.
+  virtual std::u16string DecodeAnsi(std::string_view bytes) = 0;
+  // Nothing when some unit has no form of its own in the code page.
+  virtual std::optional<std::string> EncodeAnsi(std::u16string_view text) = 0;
+  // How the program writes a text file it makes here.
+  virtual TextFileHabit NewTextFiles() = 0;
 };
 
 }  // namespace voxa

@@ -21,6 +21,12 @@ class ScriptedFileSystem : public FileSystem {
   bool CopyFile(const std::u16string& from, const std::u16string& to) override;
   std::u16string ExecutableFolder() override { return executableFolder; }
   std::u16string CommonAppDataFolder() override { return commonAppDataFolder; }
+  // Windows-1252 stands for the system's ANSI code page.
+  std::u16string DecodeAnsi(std::string_view bytes) override { return DecodeWindows1252(bytes); }
+  std::optional<std::string> EncodeAnsi(std::u16string_view text) override {
+    return EncodeWindows1252(text);
+  }
+  TextFileHabit NewTextFiles() override { return textFiles; }
 
   // Paths with "\" and "/" alike, repeated separators as one, and no
   // trailing separator, as the file system reads them.
@@ -34,6 +40,7 @@ class ScriptedFileSystem : public FileSystem {
   std::u16string executableFolder = u"/opt/voxa/";
   std::u16string commonAppDataFolder = u"/home/user/.config";
   std::vector<std::u16string> writes;  // paths replaced, in order
+  TextFileHabit textFiles = TextFileHabit::Unix;
 };
 
 }  // namespace voxa

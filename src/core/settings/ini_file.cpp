@@ -6,82 +6,9 @@
 #include "core/base/integer_text.h"
 #include "core/base/text.h"
 #include "core/platform/user_interface.h"
+#include "core/settings/settings_text.h"
 
 namespace voxa {
-
-std::string EncodeWtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size() * 3);
-  const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    char32_t c = text[i];
-    // Only a proper pair becomes one code point; a lone half keeps its own
-    // three bytes so that it comes back as the same unit.
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::u16string DecodeWtf8(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  const auto follows = [&](size_t k) { return k < n && (p[k] & 0xC0) == 0x80; };
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      out += char16_t(b);
-      ++i;
-      continue;
-    }
-    if (b >= 0xC2 && b <= 0xDF && follows(i + 1)) {
-      out += char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
-      i += 2;
-      continue;
-    }
-    if (b >= 0xE0 && b <= 0xEF && follows(i + 1) && follows(i + 2)) {
-      const char32_t c = ((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-      if (c >= 0x800) {  // surrogates included: that is the point of WTF-8
-        out += char16_t(c);
-        i += 3;
-        continue;
-      }
-    }
-    if (b >= 0xF0 && b <= 0xF4 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
-      const char32_t c = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) |
-                         ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
-      if (c >= 0x10000 && c <= 0x10FFFF) {
-        out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-        out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-        i += 4;
-        continue;
-      }
-    }
-    out += char16_t(0xFFFD);
-    ++i;
-  }
-  return out;
-}
 
 namespace {
 
@@ -294,14 +221,15 @@ class Scan {
     return line.textEnd < line.next ? std::string("\n") : ending;
   }
 
-  // New lines follow the file's own line ends: those of its first line.
-  std::string Ending() const {
+  // New lines follow the file's own line ends: those of its first line;
+  // `fallback` when it has none.
+  std::string Ending(std::string_view fallback) const {
     if (origin_ < n_) {
       const LineSpan first = LineAt(origin_);
       if (first.next > first.textEnd && p_[first.next - 1] == '\n')
         return std::string(p_ + first.textEnd, first.next - first.textEnd);
     }
-    return "\n";
+    return std::string(fallback);
   }
 
   bool IsBlankLine(const LineSpan& line) const {
@@ -343,7 +271,8 @@ std::vector<std::optional<std::u16string>> IniText::FindEach(std::string_view co
 }
 
 std::string IniText::Assign(std::string_view content, std::u16string_view section,
-                            std::u16string_view key, std::u16string_view value) {
+                            std::u16string_view key, std::u16string_view value,
+                            std::string_view newLineEnd) {
   // A line break inside a value would split it into lines of its own (and
   // could forge other keys), so it is stored as a blank.
   std::u16string flat(value);
@@ -352,7 +281,7 @@ std::string IniText::Assign(std::string_view content, std::u16string_view sectio
   const std::string encodedValue = EncodeWtf8(flat);
 
   const Scan scan(content);
-  const std::string ending = scan.Ending();
+  const std::string ending = scan.Ending(newLineEnd);
   const size_t n = scan.Size();
   std::string out;
   if (const auto found = scan.FindSection(section)) {
@@ -389,7 +318,13 @@ std::string IniText::Assign(std::string_view content, std::u16string_view sectio
 }
 
 const std::string& TIniFile::Content() const {
-  if (!state_) state_ = files_.ReadFile(fileName_, content_);
+  if (!state_) {
+    std::string bytes;
+    state_ = files_.ReadFile(fileName_, bytes);
+    SettingsText decoded = DecodeSettingsText(std::move(bytes), files_);
+    content_ = std::move(decoded.text);
+    encoding_ = decoded.encoding;
+  }
   return content_;
 }
 
@@ -432,9 +367,23 @@ void TIniFile::WriteString(const std::u16string& section, const std::u16string& 
   // Rewriting a file we cannot read would lose every other key in it, and
   // whatever is not a regular file is not ours to replace.
   if (state_ == FileRead::Unreadable) throw ProgramError(u"Unable to write to " + fileName_);
-  std::string updated = IniText::Assign(content, section, key, value);
-  if (!files_.ReplaceFile(fileName_, updated)) throw ProgramError(u"Unable to write to " + fileName_);
+  std::string updated =
+      IniText::Assign(content, section, key, value, NewLineEnd(files_.NewTextFiles()));
+  // A file of ASCII alone stays so while what is written is ASCII too, and
+  // then need not be looked through again for every key a save writes.
+  const auto ascii = [](std::u16string_view text) {
+    for (const char16_t c : text)
+      if (c >= 0x80) return false;
+    return true;
+  };
+  TextEncoding encoding = encoding_;
+  std::optional<std::string> encoded;
+  if (encoding != TextEncoding::Ascii || !ascii(section) || !ascii(key) || !ascii(value))
+    encoded = EncodeSettingsText(updated, encoding, files_);
+  if (!files_.ReplaceFile(fileName_, encoded ? *encoded : updated))
+    throw ProgramError(u"Unable to write to " + fileName_);
   content_ = std::move(updated);
+  encoding_ = encoding;
   state_ = FileRead::Read;
   prefetched_.clear();
 }

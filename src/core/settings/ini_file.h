@@ -4,11 +4,13 @@
 // value dropped, one pair of enclosing double quotes removed, at most 2047
 // units returned, defaults for missing keys and unconvertible numbers.
 //
-// The file is held in WTF-8: UTF-8, except that a UTF-16 unit without its
-// partner is written as its own three-byte sequence. The stored password is
-// made of complemented UTF-16 units, which may be lone surrogates, and they
-// must come back exactly as written; plain UTF-8 and ASCII files read as
-// usual.
+// The rules work on the file's text in WTF-8 (core/base/text_encoding.h),
+// whatever encoding the file is in (core/settings/settings_text.h): the
+// stored password is made of complemented UTF-16 units, which may be lone
+// surrogates, and they must come back exactly as written. A write keeps the
+// file's encoding and line ends; a file the program makes gets the system's
+// own (UTF-8 and LF on Linux; on Windows CR LF, in the ANSI code page when
+// every character fits it, else UTF-16LE with a byte-order mark).
 //
 // An object reads its file once, at its first read or write, and keeps the
 // bytes. Every write changes the one line and replaces the whole file in one
@@ -23,13 +25,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/text_encoding.h"
 #include "core/platform/file_system.h"
 
 namespace voxa {
-
-std::string EncodeWtf8(std::u16string_view text);
-// Bytes that are not WTF-8 read as U+FFFD.
-std::u16string DecodeWtf8(std::string_view bytes);
 
 // The format's rules on file contents held in memory.
 namespace IniText {
@@ -44,9 +43,10 @@ std::vector<std::optional<std::u16string>> FindEach(std::string_view content,
 // `content` with `key` in `section` set to `value`: an existing key keeps its
 // line's place and spelling; a new key goes after the last entry of its
 // section; a missing section is added at the end. Every other line is kept
-// byte for byte.
+// byte for byte. New lines end as the first line does, or in `newLineEnd`
+// when it has no end.
 std::string Assign(std::string_view content, std::u16string_view section, std::u16string_view key,
-                   std::u16string_view value);
+                   std::u16string_view value, std::string_view newLineEnd = "\n");
 }  // namespace IniText
 
 class TIniFile {
@@ -82,7 +82,8 @@ class TIniFile {
   FileSystem& files_;
   std::u16string fileName_;
   mutable std::optional<FileRead> state_;
-  mutable std::string content_;
+  mutable std::string content_;  // WTF-8
+  mutable TextEncoding encoding_ = TextEncoding::Ascii;
   mutable std::map<std::pair<std::u16string, std::u16string>, std::optional<std::u16string>>
       prefetched_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The core's file system on a POSIX system: "\" in a path is a separator,
-// the settings file is replaced through a synced temporary file.
+// the settings file is replaced through a synced temporary file. Text files
+// it makes are UTF-8 with LF; one from Windows without a byte-order mark
+// that is not UTF-8 reads as Windows-1252, the code page of most of them.
 
 #include "core/platform/file_system.h"
 
@@ -24,6 +26,11 @@ class PosixFileSystem : public voxa::FileSystem {
   bool CopyFile(const std::u16string& from, const std::u16string& to) override;
   std::u16string ExecutableFolder() override;
   std::u16string CommonAppDataFolder() override;
+  std::u16string DecodeAnsi(std::string_view bytes) override { return voxa::DecodeWindows1252(bytes); }
+  std::optional<std::string> EncodeAnsi(std::u16string_view text) override {
+    return voxa::EncodeWindows1252(text);
+  }
+  voxa::TextFileHabit NewTextFiles() override { return voxa::TextFileHabit::Unix; }
  private:
   QString executableFolder_;
 };

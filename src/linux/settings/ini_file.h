@@ -5,11 +5,12 @@
 // value dropped, one pair of enclosing double quotes removed, at most 2047
 // characters returned, defaults for missing keys and unconvertible numbers.
 //
-// The file is held in WTF-8: UTF-8, except that a UTF-16 unit without its
-// partner is written as its own three-byte sequence. The stored password is
-// made of complemented UTF-16 units, which may be lone surrogates, and they
-// must come back exactly as written; plain UTF-8 and ASCII files read as
-// usual.
+// The rules work on the file's text in WTF-8: UTF-8, except that a UTF-16
+// unit without its partner is written as its own three-byte sequence. The
+// stored password is made of complemented UTF-16 units, which may be lone
+// surrogates, and they must come back exactly as written. A file saved by a
+// Windows editor (UTF-16 or UTF-8 with a byte-order mark, or Windows-1252)
+// reads as the same text, and a write keeps its encoding and line ends.
 //
 // An object reads its file once, at its first read or write, and keeps the
 // bytes. Every write changes the one line and replaces the whole file through
