@@ -11,7 +11,11 @@ void RegisterOnce(WNDPROC procedure) {
   static const bool registered = [procedure] {
     WNDCLASSEXW c{};
     c.cbSize = sizeof c;
-    c.style = CS_DBLCLKS;
+    // A device context of the window's own: the changed areas of every block
+    // are put on the screen through it, and a shared one would be reset at
+    // each release (under wine that resets its font, which reads the X
+    // resource files from disk every time).
+    c.style = CS_DBLCLKS | CS_OWNDC;
     c.lpfnWndProc = procedure;
     c.hInstance = GetModuleHandleW(nullptr);
     c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
