@@ -5,7 +5,9 @@
 //   1 "shown CX CY"  the client area's screen corner
 //   2 "area"         one changed area shown, nothing else
 // With --frame alone it prints how far the framed main window's client area
-// lies from its outer corner: "frame DX DY".
+// lies from its outer corner: "frame DX DY"; with --devices, the wave-input
+// devices as the program lists them, one "NUMBER NAME" a line (wine orders
+// them as its prefix first met them, not as the sound server does).
 #include <cstdio>
 #include <string>
 
@@ -56,6 +58,12 @@ int wmain(int argc, wchar_t** argv) {
     POINT client{0, 0};
     ClientToScreen(framed.Handle(), &client);
     printf("frame %ld %ld\n", client.x - outer.left, client.y - outer.top);
+    return 0;
+  }
+  if (argc == 2 && std::wstring(argv[1]) == L"--devices") {
+    WaveIn in;
+    for (unsigned id = 0; id < in.GetNumDevs(); ++id)
+      printf("%u %ls\n", id, in.GetDevName(id).c_str());
     return 0;
   }
   if (argc < 3) return 2;
