@@ -445,10 +445,15 @@ bool LastingWaveIn::HandleMessage(unsigned message, uintptr_t wParam, intptr_t l
       return true;
     }
     case kDeviceChange:
-      // A device came or went: looked at now, not at the next tick.
+      // A device came or went: looked at soon, not at the next tick, and not
+      // inside the system's broadcast, which waits for every window's answer
+      // while the sound system may still be busy with the change.
       listChanged_ = true;
-      Check();
+      PostMessageW(window_, kLookAgain, 0, 0);
       return false;
+    case kLookAgain:
+      Check();
+      return true;
     default:
       return false;
   }

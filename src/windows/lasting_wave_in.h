@@ -58,6 +58,8 @@ class LastingWaveIn {
 
   // The message that hands a block back without the driver.
   static constexpr unsigned kBlockBack = 0x8000 + 0x3C0;  // WM_APP + MM_WIM_DATA
+  // The message that has the devices looked at after a device change.
+  static constexpr unsigned kLookAgain = kBlockBack + 1;
   // How often the devices are looked at, and how long a started device may
   // go without a block (about 45 of them) before it counts as gone.
   static constexpr int kCheckMs = 500;

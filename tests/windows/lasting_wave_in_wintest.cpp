@@ -295,6 +295,8 @@ TEST(LastingWaveIn, FollowsTheChosenDeviceToItsNewNumberWithoutReopeningIt) {
   // The same count in another order, announced by WM_DEVICECHANGE.
   h.system.names = {L"Default", L"Mic", L"USB Headset", L"Line"};
   SendMessageW(h.window.Handle(), 0x0219, 7 /* DBT_DEVNODES_CHANGED */, 0);
+  EXPECT_EQ(h.numbers, (std::vector<unsigned>{2})) << "not inside the system's broadcast";
+  h.Settle();
   EXPECT_EQ(h.numbers, (std::vector<unsigned>{2, 1}));
   EXPECT_EQ(h.system.opened, (std::vector<unsigned>{1}));
 }
