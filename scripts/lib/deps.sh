@@ -24,9 +24,10 @@ test=(xvfb openbox x11-utils x11-xserver-utils xdotool imagemagick pulseaudio
 
 # mingw-w64 with posix threads (std::thread), wine for the tests, NSIS for the
 # installer, GoogleTest's sources to build for Windows, ImageMagick for the
-# tests' reference pictures and screenshots.
-windows=(cmake make g++-mingw-w64-x86-64-posix wine64 nsis googletest imagemagick sox
-         pulseaudio-utils xdotool x11-utils)
+# tests' reference pictures and screenshots and, with librsvg's converter,
+# the program's icon from its SVG.
+windows=(cmake make g++-mingw-w64-x86-64-posix wine64 nsis googletest imagemagick librsvg2-bin
+         sox pulseaudio-utils xdotool x11-utils)
 
 want=("${build[@]}")
 [ "${1:-}" = windows ] && want=()

@@ -35,8 +35,16 @@ win::WaveFormat SystemFormat(const voxa::WaveFormat& f) {
   return w;
 }
 
-WaveHeader* HeaderOf(const voxa::WaveBlock& block) {
-  return reinterpret_cast<WaveHeader*>(block.frontEnd);
+ProgramBlock* BlockOf(const voxa::WaveBlock& block) {
+  return reinterpret_cast<ProgramBlock*>(block.frontEnd);
+}
+
+voxa::QueueResult QueueOutcome(QueueStep step) {
+  switch (step) {
+    case QueueStep::Queued: return voxa::QueueResult::Queued;
+    case QueueStep::NotPrepared: return voxa::QueueResult::NotReadied;
+    default: return voxa::QueueResult::NotHandedOver;
+  }
 }
 
 HWND Window(voxa::WindowId id) { return reinterpret_cast<HWND>(uintptr_t(id)); }
@@ -79,6 +87,17 @@ class TimerAdapter : public voxa::Timer {
 
 // --- Wave input ---------------------------------------------------------------
 
+WaveInputAdapter::WaveInputAdapter(HWND receiverWindow) : devices_(in_, receiverWindow) {
+  devices_.onBlock = [](uintptr_t user, LastingDevice device, ProgramBlock* returned) {
+    auto* block = reinterpret_cast<voxa::WaveBlock*>(returned->user);
+    block->bytesRecorded = returned->recorded;
+    reinterpret_cast<voxa::WaveReceiver*>(user)->BlockDone(device, block);
+  };
+  devices_.onNumber = [](uintptr_t user, LastingDevice device, unsigned number) {
+    reinterpret_cast<voxa::WaveReceiver*>(user)->DeviceNumberChanged(device, int(number));
+  };
+}
+
 // winmm belongs to the system and answers at once.
 bool WaveInputAdapter::WaitForServer(int, const std::u16string&) { return true; }
 
@@ -95,84 +114,59 @@ voxa::WaveResult WaveInputAdapter::CheckFormat(unsigned device, const voxa::Wave
 
 voxa::WaveResult WaveInputAdapter::Open(unsigned device, const voxa::WaveFormat& format,
                                         voxa::WaveReceiver& receiver, voxa::WaveDevice& opened) {
-  WaveHandle handle = 0;
-  const voxa::WaveResult r = Result(in_.Open(handle, device, SystemFormat(format), window_));
-  if (r != voxa::WaveResult::Ok) return r;
-  receivers_[handle] = &receiver;
-  opened = handle;
+  LastingDevice lasting = 0;
+  const voxa::WaveResult r = Result(
+      devices_.Open(device, SystemFormat(format), reinterpret_cast<uintptr_t>(&receiver), lasting));
+  if (r == voxa::WaveResult::Ok) opened = lasting;
   return r;
 }
 
 voxa::QueueResult WaveInputAdapter::Queue(voxa::WaveDevice device, voxa::WaveBlock& block) {
-  WaveHeader* header = HeaderOf(block);
-  if (!header) {
-    header = new WaveHeader;
-    header->lpData = block.data.data();
-    header->dwBufferLength = voxa::kBlockBytes;
-    header->dwUser = reinterpret_cast<uintptr_t>(&block);
-    block.frontEnd = reinterpret_cast<uintptr_t>(header);
+  ProgramBlock* ours = BlockOf(block);
+  const bool made = !ours;
+  if (made) {
+    ours = new ProgramBlock;
+    ours->data = block.data.data();
+    ours->length = voxa::kBlockBytes;
+    ours->user = reinterpret_cast<uintptr_t>(&block);
   }
-  header->dwBytesRecorded = 0;
-  if (in_.PrepareHeader(device, header) != kNoError) {
-    block.frontEnd = 0;
-    delete header;
-    return voxa::QueueResult::NotReadied;
+  const QueueStep step = devices_.Queue(device, ours);
+  if (step == QueueStep::Queued) {
+    block.frontEnd = reinterpret_cast<uintptr_t>(ours);
+    return voxa::QueueResult::Queued;
   }
-  if (in_.AddBuffer(device, header) != kNoError) {
-    // Not the device's: undone here, so the core may free the block at once.
-    in_.UnprepareHeader(device, header);
-    block.frontEnd = 0;
-    delete header;
-    return voxa::QueueResult::NotHandedOver;
-  }
-  return voxa::QueueResult::Queued;
+  if (made) delete ours;
+  return QueueOutcome(step);
 }
 
-voxa::WaveResult WaveInputAdapter::TakeBack(voxa::WaveDevice device, voxa::WaveBlock& block) {
-  WaveHeader* header = HeaderOf(block);
-  if (!header) return voxa::WaveResult::Ok;
-  const voxa::WaveResult r = Result(in_.UnprepareHeader(device, header));
+voxa::WaveResult WaveInputAdapter::TakeBack(voxa::WaveDevice, voxa::WaveBlock& block) {
+  ProgramBlock* ours = BlockOf(block);
+  if (!ours) return voxa::WaveResult::Ok;
+  if (ours->queued) return voxa::WaveResult::Failed;
+  const voxa::WaveResult r = Result(ours->takenBack);
   if (r == voxa::WaveResult::Ok) {
     block.frontEnd = 0;
-    delete header;
+    delete ours;
   }
   return r;
 }
 
 voxa::WaveResult WaveInputAdapter::Start(voxa::WaveDevice device) {
-  return Result(in_.Start(device));
+  return Result(devices_.Start(device));
 }
 
-// waveInReset posts every queued block back, each as its own message.
 voxa::WaveResult WaveInputAdapter::Stop(voxa::WaveDevice device) {
-  return Result(in_.Reset(device));
+  return Result(devices_.Reset(device));
 }
 
 voxa::WaveResult WaveInputAdapter::Close(voxa::WaveDevice device) {
-  const voxa::WaveResult r = Result(in_.Close(device));
-  if (r == voxa::WaveResult::Ok) receivers_.erase(device);
-  return r;
+  return Result(devices_.Close(device));
 }
 
-void WaveInputAdapter::StopAllForExit() {
-  for (const auto& [device, receiver] : receivers_) {
-    in_.Reset(device);
-    // The blocks the reset hands back stay prepared, so the close may refuse;
-    // the end of the process releases the device then.
-    in_.Close(device);
-  }
-  receivers_.clear();
-}
+void WaveInputAdapter::StopAllForExit() { devices_.StopAll(); }
 
 bool WaveInputAdapter::HandleMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
-  if (message != kWimData) return false;
-  WaveHeader* header = in_.Returned(lParam);
-  auto receiver = receivers_.find(voxa::WaveDevice(wParam));
-  if (!header || receiver == receivers_.end()) return false;
-  auto* block = reinterpret_cast<voxa::WaveBlock*>(header->dwUser);
-  block->bytesRecorded = header->dwBytesRecorded;
-  receiver->second->BlockDone(receiver->first, block);
-  return true;
+  return devices_.HandleMessage(message, wParam, lParam);
 }
 
 // --- Window system --------------------------------------------------------------

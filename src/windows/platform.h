@@ -16,17 +16,19 @@
 #include "core/platform/window_system.h"
 #include "windows/top_window.h"
 #include "windows/user_interface.h"
+#include "windows/lasting_wave_in.h"
 #include "windows/wave_in.h"
 #include "windows/window_system.h"
 
 namespace win {
 
-// Wave input whose blocks come back as MM_WIM_DATA to one window; that
+// Wave input whose blocks come back as messages to one window; that
 // window's procedure passes every message to HandleMessage, so each block
-// reaches its receiver on the user-interface thread.
+// reaches its receiver on the user-interface thread. An open device lasts
+// while the system device under it goes and comes back (LastingWaveIn).
 class WaveInputAdapter : public voxa::WaveInput {
  public:
-  explicit WaveInputAdapter(HWND receiverWindow) : window_(receiverWindow) {}
+  explicit WaveInputAdapter(HWND receiverWindow);
 
   bool WaitForServer(int timeoutMs, const std::u16string& device) override;
   std::vector<std::u16string> DeviceNames() override;
@@ -39,16 +41,16 @@ class WaveInputAdapter : public voxa::WaveInput {
   voxa::WaveResult Stop(voxa::WaveDevice device) override;
   voxa::WaveResult Close(voxa::WaveDevice device) override;
 
-  // True when `message` was a block of ours, handed to its receiver.
+  // True when `message` was ours: a block handed to its receiver, or a
+  // buffer of ours the driver returned.
   bool HandleMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
   // Stops every open device and lets it go, for a process about to end:
-  // afterwards no driver writes into a block any more.
+  // afterwards no driver writes into a buffer any more.
   void StopAllForExit();
 
  private:
-  HWND window_;
   WaveIn in_;
-  std::map<voxa::WaveDevice, voxa::WaveReceiver*> receivers_;
+  LastingWaveIn devices_;
 };
 
 // The window system with our main window as `main`, whose surface shows the

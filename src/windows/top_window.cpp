@@ -2,6 +2,8 @@
 
 #include "windows/win32.h"
 
+#include "windows/resource_ids.h"
+
 namespace win {
 
 namespace {
@@ -11,9 +13,19 @@ void RegisterOnce(WNDPROC procedure) {
   static const bool registered = [procedure] {
     WNDCLASSEXW c{};
     c.cbSize = sizeof c;
-    c.style = CS_DBLCLKS;
+    // A device context of the window's own: the changed areas of every block
+    // are put on the screen through it, and a shared one would be reset at
+    // each release (under wine that resets its font, which reads the X
+    // resource files from disk every time).
+    c.style = CS_DBLCLKS | CS_OWNDC;
     c.lpfnWndProc = procedure;
     c.hInstance = GetModuleHandleW(nullptr);
+    // The program's icon in the title bar and the task bar; a program
+    // without one (a test's) gets the system's.
+    c.hIcon = LoadIconW(c.hInstance, MAKEINTRESOURCEW(VOXA_PROGRAM_ICON));
+    c.hIconSm = static_cast<HICON>(LoadImageW(c.hInstance, MAKEINTRESOURCEW(VOXA_PROGRAM_ICON),
+                                              IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                              GetSystemMetrics(SM_CYSMICON), 0));
     c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     c.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     c.lpszClassName = kClassName;

@@ -2,6 +2,8 @@
 
 #include "windows/win32.h"
 
+#include <vector>
+
 namespace win {
 
 namespace {
@@ -38,8 +40,16 @@ WaveIn::~WaveIn() {
   // Headers still prepared belong to a device the process leaves open; their
   // system headers go with the process like the device does. Only the memory
   // we own is freed, and only when the driver no longer holds it.
-  for (auto& [header, system] : prepared_)
-    if (!(system->dwFlags & WHDR_INQUEUE)) delete system;
+  for (auto& [header, p] : prepared_)
+    if (!(p.system->dwFlags & WHDR_INQUEUE)) delete p.system;
+}
+
+void WaveIn::Forget(WaveHeader* header) {
+  auto it = prepared_.find(header);
+  if (it == prepared_.end()) return;
+  owners_.erase(it->second.system);
+  delete it->second.system;
+  prepared_.erase(it);
 }
 
 unsigned WaveIn::GetNumDevs() { return waveInGetNumDevs(); }
@@ -78,7 +88,7 @@ int WaveIn::PrepareHeader(WaveHandle handle, WaveHeader* header) {
     return int(r);
   }
   CopyBack(*system, *header);
-  prepared_.emplace(header, system);
+  prepared_.emplace(header, Prepared{system, handle});
   owners_.emplace(system, header);
   return kNoError;
 }
@@ -86,8 +96,8 @@ int WaveIn::PrepareHeader(WaveHandle handle, WaveHeader* header) {
 int WaveIn::AddBuffer(WaveHandle handle, WaveHeader* header) {
   auto it = prepared_.find(header);
   if (it == prepared_.end()) return kUnprepared;
-  MMRESULT r = waveInAddBuffer(Handle(handle), it->second, sizeof(WAVEHDR));
-  CopyBack(*it->second, *header);
+  MMRESULT r = waveInAddBuffer(Handle(handle), it->second.system, sizeof(WAVEHDR));
+  CopyBack(*it->second.system, *header);
   return int(r);
 }
 
@@ -96,19 +106,26 @@ int WaveIn::Start(WaveHandle handle) { return int(waveInStart(Handle(handle))); 
 int WaveIn::UnprepareHeader(WaveHandle handle, WaveHeader* header) {
   auto it = prepared_.find(header);
   if (it == prepared_.end()) return kNoError;  // never prepared: nothing to undo
-  MMRESULT r = waveInUnprepareHeader(Handle(handle), it->second, sizeof(WAVEHDR));
-  CopyBack(*it->second, *header);
-  if (r == MMSYSERR_NOERROR) {
-    owners_.erase(it->second);
-    delete it->second;
-    prepared_.erase(it);
-  }
+  MMRESULT r = waveInUnprepareHeader(Handle(handle), it->second.system, sizeof(WAVEHDR));
+  CopyBack(*it->second.system, *header);
+  if (r == MMSYSERR_NOERROR) Forget(header);
   return int(r);
 }
 
 int WaveIn::Reset(WaveHandle handle) { return int(waveInReset(Handle(handle))); }
 
-int WaveIn::Close(WaveHandle handle) { return int(waveInClose(Handle(handle))); }
+int WaveIn::Close(WaveHandle handle) {
+  const MMRESULT r = waveInClose(Handle(handle));
+  if (r != MMSYSERR_NOERROR) return int(r);
+  // Windows refuses to close a device that still holds headers; wine closes
+  // one that lost its sound server with its headers still queued, and never
+  // hands them back. Either way the driver has let go of every one of them.
+  std::vector<WaveHeader*> left;
+  for (const auto& [header, p] : prepared_)
+    if (p.handle == handle) left.push_back(header);
+  for (WaveHeader* header : left) Forget(header);
+  return kNoError;
+}
 
 WaveHeader* WaveIn::Returned(intptr_t lParam) {
   // Only a header we handed out, still prepared, is trusted and read.

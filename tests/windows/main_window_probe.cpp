@@ -11,6 +11,9 @@
 //   --style TITLE CAPTION   the style bits (hexadecimal) of the control that
 //                           shows CAPTION in the window titled TITLE
 //   --ansi-code-page        the system's ANSI code page
+// With --devices, the wave-input devices as the program lists them, one
+// "NUMBER NAME" a line (wine orders them as its prefix first met them, not
+// as the sound server does).
 #include <cstdio>
 #include <string>
 
@@ -120,6 +123,12 @@ int wmain(int argc, wchar_t** argv) {
     POINT client{0, 0};
     ClientToScreen(framed.Handle(), &client);
     printf("frame %ld %ld\n", client.x - outer.left, client.y - outer.top);
+    return 0;
+  }
+  if (argc == 2 && std::wstring(argv[1]) == L"--devices") {
+    WaveIn in;
+    for (unsigned id = 0; id < in.GetNumDevs(); ++id)
+      printf("%u %ls\n", id, in.GetDevName(id).c_str());
     return 0;
   }
   if (argc < 3) return 2;

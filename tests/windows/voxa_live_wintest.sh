@@ -25,6 +25,11 @@
 #   help     F1 asks the shell to open the help page beside the program
 #   same     the Linux program and this one, one after the other, for the
 #            same steady tone on a first run: the same frame, pixel for pixel
+#   recover  the sound server behind wine's wave input killed under the
+#            metering program (the meter goes dark, no box) and started again
+#            (it lights again by itself); then the chosen input taken away
+#            (the default input stands in, and the settings say device 0) and
+#            brought back (the meter goes back to it)
 #   voxa_live_wintest.sh PREFIX VOXA.exe HELPER.exe PROBE.exe CHECK [LINUX-VOXA]
 #   (WINE_RUN: wine-run.sh)
 # HELPER.exe --other-window TITLE X Y shows another program's window;
@@ -198,6 +203,31 @@ press_ok() {  # the dialog's OK, and the dialog gone
 crlf_only() {  # crlf_only: every line of the text on stdin ends in CR LF
   perl -0777 -ne 'exit(/(?<!\r)\n/ ? 1 : 0)'
 }
+# A PulseAudio daemon of the check's own, started as the test desktop starts
+# its own, so that it can be killed and started again without disturbing the
+# desktop's; PULSE_SERVER points the programs and players at it.
+own_server() {
+  own="$work/pulse"; sock="$own/run/pulse/native"
+  mkdir -p "$own/run/pulse" "$own/home"; chmod 700 "$own/run" "$own/run/pulse"
+  cat > "$own/voxa.pa" <<PA
+load-module module-native-protocol-unix auth-anonymous=1 socket=$sock
+load-module module-null-sink sink_name=voxa_sink rate=44100 channels=2 sink_properties="device.description='Voxa Null Sink'"
+load-module module-sine-source source_name=voxa_sine rate=44100 frequency=440 source_properties="device.description='Voxa Sine 440 Hz'"
+set-default-sink voxa_sink
+set-default-source voxa_sink.monitor
+PA
+  export PULSE_SERVER="unix:$sock"
+}
+start_server() {
+  env -u DISPLAY HOME="$own/home" XDG_RUNTIME_DIR="$own/run" \
+    pulseaudio -n -F "$own/voxa.pa" --daemonize=no --exit-idle-time=-1 --disallow-exit \
+      --realtime=no --high-priority=no --enable-memfd=no --log-target=stderr \
+      </dev/null >>"$own/log" 2>&1 &
+  server=$!
+  pids+=("$server")
+  until_true 20 eval 'pactl list short sources 2>/dev/null | grep -q voxa_sine'
+}
+no_box() { [ -z "$(xdotool search --onlyvisible --name "Error" 2>/dev/null)" ]; }
 
 case "$check" in
   place)
@@ -510,6 +540,61 @@ case "$check" in
     [ -z "$(xdotool search --onlyvisible --name "VOXA Meter Error" 2>/dev/null)" ] || fail "an error box after F1"
     close_voxa "$meter" || fail "exit code $?"
     reg delete "$classes\.html" /f; reg delete "$classes\VoxaHelpCheck" /f
+    ;;
+  recover)
+    own_server
+    start_server || { fail "the check's own sound server did not start"; exit 1; }
+    play 0.2
+    start_voxa
+    meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
+    loud="9 10 7 8 7 8"
+    until_true 30 eval 'seen=$(columns "$meter"); within "$seen" "$loud"' ||
+      fail "before the server went: columns $seen, expected within $loud"
+    # The server killed as a crash would: winmm says nothing, the blocks
+    # just stop coming.
+    kill -KILL "$server"; wait "$server" 2>/dev/null
+    stop_play
+    until_true 15 eval 'seen=$(columns "$meter"); [ "$seen" = "0 0 0" ]' ||
+      fail "the meter did not go dark without its server: columns $seen"
+    sleep 3
+    kill -0 "$voxa_pid" 2>/dev/null || { fail "the program ended without its server"; exit 1; }
+    no_box || fail "a box while the server was away"
+    start_server || { fail "the sound server did not start again"; exit 1; }
+    play 0.2
+    until_true 30 eval 'seen=$(columns "$meter"); within "$seen" "$loud"' ||
+      fail "the meter did not light again with the server back: columns $seen"
+    no_box || fail "a box after the server came back"
+    close_voxa "$meter" || fail "exit code $?"
+    stop_play
+
+    # The chosen input, the sine source at half scale, taken away and
+    # brought back, while a quiet tone plays into the default input.
+    number=$("$WINE_RUN" "$prefix" "$probe" --devices | tr -d '\r' | awk '/ Voxa Sine 440 Hz$/ { print $1 }')
+    [ -n "$number" ] || { fail "no sine source among wine's devices"; exit 1; }
+    printf '[Input]\r\nDevice Name=Voxa Sine 440 Hz\r\nDevice=%s\r\n' "$number" > "$ini"
+    play 0.042
+    start_voxa
+    meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
+    sine="10 11 10 11 10 11"; quiet="2 3 0 1 0 1"
+    until_true 30 eval 'seen=$(columns "$meter"); within "$seen" "$sine"' ||
+      fail "on the chosen sine source: columns $seen, expected within $sine"
+    module=$(pactl list short modules | awk '$2 == "module-sine-source" { print $1 }')
+    pactl unload-module "$module"
+    until_true 20 eval 'seen=$(columns "$meter"); within "$seen" "$quiet"' ||
+      fail "the default input did not stand in for the missing one: columns $seen, expected within $quiet"
+    pactl load-module module-sine-source \
+      "source_name=voxa_sine rate=44100 frequency=440 source_properties=\"device.description='Voxa Sine 440 Hz'\"" >/dev/null
+    until_true 30 eval 'seen=$(columns "$meter"); within "$seen" "$sine"' ||
+      fail "the meter did not go back to the chosen input: columns $seen, expected within $sine"
+    no_box || fail "a box while the input was away"
+    # Closed while standing in, the settings say device 0 and keep the name.
+    pactl unload-module "$(pactl list short modules | awk '$2 == "module-sine-source" { print $1 }')"
+    until_true 20 eval 'seen=$(columns "$meter"); within "$seen" "$quiet"' ||
+      fail "the default input did not stand in a second time: columns $seen"
+    close_voxa "$meter" || fail "exit code $?"
+    stored=$(tr -d '\r' < "$ini" | grep -E '^Device( Name)?=' | sort | tr '\n' ' ')
+    [ "$stored" = "Device Name=Voxa Sine 440 Hz Device=0 " ] || fail "stored while standing in: $stored"
+    stop_play
     ;;
   same)
     [ -x "$linux_voxa" ] || { echo "no Linux program at '$linux_voxa' (scripts/test builds it first)"; exit 77; }
