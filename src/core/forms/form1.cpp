@@ -119,7 +119,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::AttachToTarget() {
-  const std::optional<Point> corner = TargetCorner(windows_, target_);
+  const std::optional<Point> corner = targetFinder_.Corner(windows_, target_);
   if (!corner) return;
   settings_.FormLeft = corner->x;
   settings_.FormTop = corner->y;
