@@ -186,6 +186,15 @@ std::optional<voxa::Rect> WindowSystemAdapter::OuterRect(voxa::WindowId window) 
   return voxa::Rect{r.left, r.top, r.right, r.bottom};
 }
 
+uint64_t WindowSystemAdapter::WindowListVersion() {
+  if (!watchStarted_) {
+    watchStarted_ = true;
+    watching_ = watch_.Start();
+  }
+  // Without the system's reports every look counts as a change.
+  return watching_ ? watch_.Version() : ++unwatchedVersion_;
+}
+
 void WindowSystemAdapter::SetTopmost(voxa::WindowId window, bool topmost) {
   windows_.SetTopmost(Window(window), topmost);
 }

@@ -18,6 +18,7 @@
 #include "windows/user_interface.h"
 #include "windows/lasting_wave_in.h"
 #include "windows/wave_in.h"
+#include "windows/window_list_watch.h"
 #include "windows/window_system.h"
 
 namespace win {
@@ -62,6 +63,7 @@ class WindowSystemAdapter : public voxa::WindowSystem {
   voxa::WindowId FindWindow(const std::u16string& title) override;
   voxa::WindowId FindOtherWindow(const std::u16string& title) override;
   std::optional<voxa::Rect> OuterRect(voxa::WindowId window) override;
+  uint64_t WindowListVersion() override;
   void SetTopmost(voxa::WindowId window, bool topmost) override;
   void NormalizeTopMosts() override { windows_.NormalizeTopMosts(); }
   void RestoreTopMosts() override { windows_.RestoreTopMosts(); }
@@ -74,6 +76,10 @@ class WindowSystemAdapter : public voxa::WindowSystem {
  private:
   TopWindow& main_;
   win::WindowSystem windows_;
+  // Started by the first look at the window list's version.
+  WindowListWatch watch_;
+  bool watchStarted_ = false, watching_ = false;
+  uint64_t unwatchedVersion_ = 0;
 };
 
 class UserInterfaceAdapter : public voxa::UserInterface {

@@ -216,6 +216,28 @@ TEST_F(Form1Model, MouseCommandsDragOrRunTheDialog) {
   EXPECT_TRUE(files.IsFile(paths.iniPath)) << "OK saves";
 }
 
+// A desktop that never focuses the new window never activates it: the
+// loaded calibration must meter from the first block all the same.
+TEST_F(Form1Model, TheLoadedCalibrationMetersBeforeAnyActivation) {
+  struct Case {
+    const char* file;
+    std::u16string cal, decay, headroom;
+  } const cases[] = {
+      {"", u"-4", u"4", u"4 dB"},  // a first run: the defaults
+      {"[Form]\ncal=-7\ndecay=3\n", u"-7", u"3", u"7 dB"},
+      {"[Form]\ncal=\ndecay=\n", u" 0", u"2", u"0 dB"},  // empty texts get their start-up values
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    files.files[ScriptedFileSystem::Normal(u"/home/u/.config/Fernhollow/Corvane//voxa.ini")] = c.file;
+    Start();
+    EXPECT_EQ(form.Form2.Edit1.Text(), c.cal);
+    EXPECT_EQ(form.Form2.Edit2.Text(), c.decay);
+    ASSERT_TRUE(wave.Fill(std::vector<int16_t>(2904, 6554)));
+    EXPECT_EQ(form.Form2.Label14.Text(), c.headroom) << "the first block read the calibration";
+  }
+}
+
 TEST_F(Form1Model, ActivationFillsTheCalibrationF1OpensHelpAndClosingSaves) {
   Start();
   settings.CalText = u"-7";

@@ -3,6 +3,9 @@
 // recorded as the tests read it.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "core/base/bitmap32.h"
 #include "core/base/text.h"
 #include "core/platform/scripted_user_interface.h"
@@ -84,6 +87,22 @@ TEST(ScriptedWindowSystem, OtherWindowSearchSkipsOurOwn) {
   EXPECT_EQ(windows.FindOtherWindow(u"VOXA"), theirs);
   EXPECT_EQ(windows.OuterRect(theirs), (Rect{5, 5, 20, 20}));
   EXPECT_EQ(windows.log, (std::vector<std::string>{"find VOXA", "find other VOXA"}));
+}
+
+// What a front end promises: the version moves on with every window that
+// appears, goes or is renamed, and stays while nothing changes.
+TEST(ScriptedWindowSystem, WindowListVersionMovesWithEveryChange) {
+  ScriptedWindowSystem windows;
+  uint64_t last = windows.WindowListVersion();
+  EXPECT_EQ(windows.WindowListVersion(), last);
+  const WindowId w = windows.Add(u"Mixer", {});
+  for (const auto& change : std::vector<std::function<void()>>{
+           [&] { windows.Rename(w, u"Mixer 2"); }, [&] { windows.Remove(w); }, [&] { windows.Add(u"", {}); }}) {
+    EXPECT_NE(windows.WindowListVersion(), last);
+    last = windows.WindowListVersion();
+    change();
+  }
+  EXPECT_NE(windows.WindowListVersion(), last);
 }
 
 TEST(Text, Utf8RoundTripsAndMarksBrokenInput) {

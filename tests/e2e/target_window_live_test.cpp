@@ -94,6 +94,51 @@ TEST_F(TargetWindow, MeterSitsOnItsTargetFollowsItAndStoresThePlaceItLeft) {
   EXPECT_EQ(program.ReadIni().toStdString(), expected.toStdString());
 }
 
+// Started before its target exists, the meter joins the target when it opens,
+// stays where it was when the target closes, and joins a window that is
+// renamed to the title; between those changes it searches for nothing.
+TEST_F(TargetWindow, MeterJoinsATargetThatOpensLaterAndOneRenamedToTheTitle) {
+  live::Program program;
+  program.WriteIni("[Form]\nleft=200\ntop=150\n");
+  program.Start({kTitle, "10", "-20"});
+  const auto meter = e2e::WindowOf(program.Process().processId(), "VOXA");
+  ASSERT_TRUE(meter);
+  auto sitsAt = [&](QPoint corner) {
+    return live::WaitUntil([&] { return live::OuterRect(*meter).topLeft() == corner; }, 15000);
+  };
+  auto at = [&] {
+    const QRect r = live::OuterRect(*meter);
+    return std::to_string(r.x()) + "," + std::to_string(r.y());
+  };
+  EXPECT_TRUE(sitsAt({200, 150})) << "meter at " << at();
+  QThread::msleep(1000);  // some 30 blocks without a target
+
+  target_.start(QStringLiteral("xmessage"), {"-title", kTitle, "-geometry", "+300+250", "the target"});
+  ASSERT_TRUE(target_.waitForStarted(10000));
+  EXPECT_TRUE(sitsAt({310, 230})) << "meter at " << at();
+
+  target_.kill();
+  target_.waitForFinished(10000);
+  QThread::msleep(1000);
+  EXPECT_EQ(live::OuterRect(*meter).topLeft(), QPoint(310, 230)) << "meter at " << at();
+
+  // Another window, then given the title.
+  QProcess other;
+  other.start(QStringLiteral("xmessage"), {"-title", "Voxa Not Yet", "-geometry", "+500+420", "other"});
+  ASSERT_TRUE(other.waitForStarted(10000));
+  const auto renamed = live::WaitForWindow("Voxa Not Yet", 20000);
+  ASSERT_TRUE(renamed);
+  ASSERT_TRUE(live::WaitUntil([&] { return live::OuterRect(*renamed).topLeft() == QPoint(500, 420); }));
+  QThread::msleep(500);
+  EXPECT_EQ(live::OuterRect(*meter).topLeft(), QPoint(310, 230)) << "meter at " << at();
+  e2e::Xdotool({"set_window", "--name", kTitle, *renamed});
+  EXPECT_TRUE(sitsAt({510, 400})) << "meter at " << at();
+
+  ASSERT_TRUE(program.Close(20000));
+  other.kill();
+  other.waitForFinished(10000);
+}
+
 // Titles that Qt would take for its own options reach the program whole, and
 // so do the offsets after them.
 TEST_F(TargetWindow, TitlesThatLookLikeToolkitOptionsAreFound) {

@@ -251,6 +251,47 @@ TEST_F(LiveWindowsTest, MeterSitsOnItsTargetAndFollowsIt) {
   EXPECT_TRUE(attachedAt({160, 280}));
 }
 
+// The window list's version stands still while the desktop's windows do, and
+// moves on when one opens, is renamed, is hidden or closes: only then does the
+// meter search for its target again.
+TEST_F(LiveWindowsTest, WindowListVersionMovesWithTheDesktopsWindows) {
+  auto version = [&] {
+    QCoreApplication::processEvents();
+    return program_.windows.WindowListVersion();
+  };
+  // The version once it has stood still for half a second.
+  auto settled = [&] {
+    uint64_t last = version();
+    for (int i = 0; i < 40; ++i) {
+      PollUntil([] { return false; }, 500);
+      const uint64_t now = version();
+      if (now == last) break;
+      last = now;
+    }
+    return last;
+  };
+  auto movesOn = [&](const char* what, const std::function<void()>& change) {
+    const uint64_t before = settled();
+    change();
+    EXPECT_TRUE(PollUntil([&] { return version() != before; }, 5000)) << what;
+  };
+
+  movesOn("a window opens", [&] { OpenTarget("Voxa Watched", 300, 250); });
+  const NativeWindow target = program_.windows.FindOtherWindow(U("Voxa Watched"));
+  ASSERT_NE(target, 0u);
+
+  const uint64_t quiet = settled();
+  Text("xprop", {"-id", Hex(target), "-f", "VOXA_OTHER", "8s", "-set", "VOXA_OTHER", "x"});
+  Text("xdotool", {"windowmove", "--sync", Hex(target), "320", "260"});
+  PollUntil([] { return false; }, 1000);
+  EXPECT_EQ(version(), quiet) << "another property and a move change no title and no list";
+
+  movesOn("renamed", [&] { Text("xdotool", {"set_window", "--name", "Voxa Renamed", Hex(target)}); });
+  EXPECT_EQ(program_.windows.FindOtherWindow(U("Voxa Renamed")), target);
+  movesOn("hidden", [&] { Text("xdotool", {"windowunmap", "--sync", Hex(target)}); });
+  movesOn("closed", [&] { CloseTarget(0); });
+}
+
 TEST_F(LiveWindowsTest, OnTopGivesTheAboveStateAndClearingRemovesIt) {
   MeterSettings.ShortName = U("Voxa Stacking Meter");
   MeterSettings.OnTop = true;

@@ -98,7 +98,9 @@ TEST_F(StartupTest, CommandLineReachesTheTargetValues) {
 
 TEST_F(StartupTest, FirstActivationPutsTheLoadedCalibrationIntoTheDialog) {
   ASSERT_TRUE(Start());
-  EXPECT_EQ(Form2->Edit1->text(), " 0");  // the design text until activation
+  // Already at start, for a desktop that never activates the window.
+  EXPECT_EQ(Form2->Edit1->text(), "-4");
+  EXPECT_EQ(Form2->Edit2->text(), "4");
   MeterSettings.CalText = U("-6");
   MeterSettings.DecayText = U("3");
   QEvent activate(QEvent::WindowActivate);

@@ -18,7 +18,9 @@
 #            with a mark) with a non-ASCII caption and picture path: read
 #            right, and a save keeps their encoding and line ends; a file the
 #            program makes with a character the code page lacks is UTF-16
-#   glue     sitting on another wine window by title, offsets 10 and -20
+#   glue     sitting on another wine window by title, offsets 10 and -20;
+#            staying put when it closes, joining a window titled just after it
+#            opened and a new one that opens
 #   nodevice no sound input: the box, and exit code 0 once it is closed
 #   resize   the user drags the frame's corner: the picture follows one
 #            resize behind, and its size is stored at the close
@@ -32,7 +34,8 @@
 #            brought back (the meter goes back to it)
 #   voxa_live_wintest.sh PREFIX VOXA.exe HELPER.exe PROBE.exe CHECK [LINUX-VOXA]
 #   (WINE_RUN: wine-run.sh)
-# HELPER.exe --other-window TITLE X Y shows another program's window;
+# HELPER.exe --other-window TITLE X Y [NEW-TITLE MS] shows another program's
+# window (renamed to NEW-TITLE after MS milliseconds);
 # PROBE.exe --frame tells where the client area of a framed main window lies
 # from its outer corner. Places are checked as the program sets them, in the
 # system's coordinates: under wine the window manager draws a frame of its
@@ -450,7 +453,7 @@ case "$check" in
     ;;
   glue)
     "$WINE_RUN" "$prefix" "$helper" --other-window "Voxa Glue Target" 300 250 &
-    pids+=($!)
+    other=$!; pids+=($other)
     target=$(await_window "Voxa Glue Target") || { fail "no target window"; exit 1; }
     # A popup with a one-pixel border of its own: its X window is its outer
     # rectangle.
@@ -460,6 +463,23 @@ case "$check" in
     meter=$(await_window VOXA) || { fail "no window with the caption VOXA"; exit 1; }
     until_true 15 eval '[ "$(outer_corner "$meter")" = "310 230" ]' ||
       fail "meter at $(outer_corner "$meter"), expected 310 230"
+    # The target closed: the meter stays where it was.
+    pkill -P "$other"; kill "$other" 2>/dev/null
+    until_true 15 eval '[ -z "$(window_named "Voxa Glue Target")" ]' || fail "the target did not close"
+    sleep 1
+    [ "$(outer_corner "$meter")" = "310 230" ] || fail "meter at $(outer_corner "$meter") after the target closed"
+    # A window that is given the title just after it opens: joined. (A title
+    # changed long after is seen on Windows, but wine does not report it.)
+    "$WINE_RUN" "$prefix" "$helper" --other-window "Voxa Glue Later" 500 420 "Voxa Glue Target" 300 &
+    other=$!; pids+=($other)
+    until_true 20 eval '[ "$(outer_corner "$meter")" = "510 400" ]' ||
+      fail "meter at $(outer_corner "$meter") with a window titled late, expected 510 400"
+    pkill -P "$other"; kill "$other" 2>/dev/null
+    # A target that opens while the meter runs: joined.
+    "$WINE_RUN" "$prefix" "$helper" --other-window "Voxa Glue Target" 150 300 &
+    pids+=($!)
+    until_true 20 eval '[ "$(outer_corner "$meter")" = "160 280" ]' ||
+      fail "meter at $(outer_corner "$meter") with a new target, expected 160 280"
     close_voxa "$meter" || fail "exit code $?"
     ;;
   nodevice)

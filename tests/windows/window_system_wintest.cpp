@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
+
 #include "windows/top_window.h"
+#include "windows/window_list_watch.h"
 
 using namespace win;
 
@@ -50,7 +53,9 @@ HWND WaitFor(WindowSystem& ws, const std::wstring& title) {
   return nullptr;
 }
 
-int RunOtherWindow(const std::wstring& title, int left, int top) {
+// With `later`, the window takes that title `laterMs` after it is shown.
+int RunOtherWindow(const std::wstring& title, int left, int top, const std::wstring& later = {},
+                   int laterMs = 0) {
   // The title comes last: the test finds the window by it and at once reads
   // its rectangle, which must already be the one set here.
   TopWindow window(L"");
@@ -58,8 +63,24 @@ int RunOtherWindow(const std::wstring& title, int left, int top) {
   SetWindowPos(window.Handle(), nullptr, left, top, 320, 200, SWP_NOZORDER | SWP_FRAMECHANGED);
   SetWindowTextW(window.Handle(), title.c_str());
   window.Show();
-  TopWindow::RunUntil([] { return false; });
+  const ULONGLONG renameAt = GetTickCount64() + ULONGLONG(laterMs);
+  bool renamed = later.empty();
+  TopWindow::RunUntil([&] {
+    if (!renamed && GetTickCount64() >= renameAt) {
+      SetWindowTextW(window.Handle(), later.c_str());
+      renamed = true;
+    }
+    return false;
+  });
   return 0;
+}
+
+// Runs this thread's message loop, through which the system reports window
+// events, until `done` holds or `ms` have passed.
+bool PumpUntil(const std::function<bool()>& done, ULONGLONG ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  TopWindow::RunUntil([&] { return done() || GetTickCount64() >= end; });
+  return done();
 }
 
 }  // namespace
@@ -86,6 +107,49 @@ TEST(FindByTitle, FindsAnotherProgramsWindowAndPassesOverOurOwn) {
   EXPECT_EQ(r.right - r.left, 320);
   EXPECT_EQ(r.bottom - r.top, 200);
   EXPECT_FALSE(ws.OuterRect(nullptr, r));
+}
+
+// The watch's version stands still while no window comes or goes, and moves
+// on when another program makes a window: at every look for a moment after
+// (its title may come just after it), then it stands again. Wine reports the
+// making of windows alone; a title changed later or a window destroyed is
+// reported on Windows only, so those are not checked here.
+TEST(WindowListWatch, MovesWhenAnotherProgramMakesAWindow) {
+  WindowSystem ws;
+  WindowListWatch watch;
+  ASSERT_TRUE(watch.Start());
+  // The version once it has stood still for half a second.
+  auto settled = [&] {
+    const ULONGLONG end = GetTickCount64() + 20000;
+    uint64_t last = watch.Version();
+    while (GetTickCount64() < end && PumpUntil([&] { return watch.Version() != last; }, 500))
+      last = watch.Version();
+    return watch.Version();
+  };
+
+  const uint64_t quiet = settled();
+  {
+    // Our own windows are never a target: they change nothing.
+    TopWindow ours(L"Voxa Own Window");
+    ours.Show();
+    SetWindowTextW(ours.Handle(), kTitle);
+    PumpUntil([] { return false; }, 500);
+  }
+  PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(watch.Version(), quiet) << "our own window counted";
+
+  OtherProgram other(L"Voxa Watched", 210, 160);
+  ASSERT_TRUE(other.Started());
+  EXPECT_TRUE(PumpUntil([&] { return watch.Version() != quiet; }, 10000)) << "the window's making was not seen";
+  const uint64_t seen = watch.Version();
+  EXPECT_NE(watch.Version(), seen) << "right after, every look counts as a change";
+  HWND theirs = WaitFor(ws, L"Voxa Watched");
+  ASSERT_NE(theirs, nullptr);
+
+  const uint64_t still = settled();
+  SetWindowPos(theirs, nullptr, 240, 180, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(watch.Version(), still) << "a move is no change of the list";
 }
 
 TEST(Stacking, TopmostAndBackOnlyChangeTheStacking) {
@@ -171,6 +235,8 @@ TEST(Frame, CaptionAndPlace) {
 }
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc >= 7 && std::wstring(argv[1]) == L"--other-window")
+    return RunOtherWindow(argv[2], _wtoi(argv[3]), _wtoi(argv[4]), argv[5], _wtoi(argv[6]));
   if (argc >= 5 && std::wstring(argv[1]) == L"--other-window")
     return RunOtherWindow(argv[2], _wtoi(argv[3]), _wtoi(argv[4]));
   testing::InitGoogleTest(&argc, argv);

@@ -68,6 +68,12 @@ void TForm1::FormCreate(const std::vector<std::u16string>& arguments) {
   ReloadBackground();
   if (settings_.CalText.empty()) settings_.CalText = u" 0";
   if (settings_.DecayText.empty()) settings_.DecayText = u"2";
+  // Every block reads the calibration from the dialog's box. The first
+  // activation fills it too, but a desktop that does not focus a new window
+  // (one without a window manager, or with focus-stealing prevention) would
+  // meter at the box's design text until the user clicked the meter.
+  Form2.Edit1.SetText(settings_.CalText);
+  Form2.Edit2.SetText(settings_.DecayText);
   windows_.MoveMainWindow({settings_.FormLeft, windows_.MainWindowPosition().y});
   windows_.MoveMainWindow({windows_.MainWindowPosition().x, settings_.FormTop});
   peakL = peakR = peakM = 0;
@@ -113,7 +119,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::AttachToTarget() {
-  const std::optional<Point> corner = TargetCorner(windows_, target_);
+  const std::optional<Point> corner = targetFinder_.Corner(windows_, target_);
   if (!corner) return;
   settings_.FormLeft = corner->x;
   settings_.FormTop = corner->y;

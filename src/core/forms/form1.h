@@ -13,6 +13,7 @@
 #include "core/audio/levels.h"
 #include "core/base/bitmap32.h"
 #include "core/display/meter_drawing.h"
+#include "core/display/placement.h"
 #include "core/forms/form2.h"
 #include "core/platform/file_system.h"
 #include "core/platform/picture_decoder.h"
@@ -133,6 +134,9 @@ class TForm1 : public MeterWindow, public BlockSteps {
   const SettingsFile& file_;
   LevelTable& table_;
   Form1View* view_ = nullptr;
+  // The target window as last found, searched for again only when the
+  // desktop's window list changes.
+  TargetFinder targetFinder_;
   Capture capture_;
 
  public:

@@ -61,7 +61,18 @@ void ScriptedWindowSystem::ShowChangedArea(const Bitmap32&, const Rect& area) {
 WindowId ScriptedWindowSystem::Add(const std::u16string& title, Rect rect, bool own) {
   const WindowId id = next_++;
   windows[id] = Window{title, rect, true, false, own};
+  ++listVersion;
   return id;
+}
+
+void ScriptedWindowSystem::Remove(WindowId window) {
+  windows.erase(window);
+  ++listVersion;
+}
+
+void ScriptedWindowSystem::Rename(WindowId window, const std::u16string& title) {
+  if (auto it = windows.find(window); it != windows.end()) it->second.title = title;
+  ++listVersion;
 }
 
 }  // namespace voxa

@@ -24,6 +24,7 @@ class ScriptedWindowSystem : public WindowSystem {
   WindowId FindWindow(const std::u16string& title) override;
   WindowId FindOtherWindow(const std::u16string& title) override;
   std::optional<Rect> OuterRect(WindowId window) override;
+  uint64_t WindowListVersion() override { return listVersion; }
   void SetTopmost(WindowId window, bool topmost) override;
   void NormalizeTopMosts() override;
   void RestoreTopMosts() override;
@@ -33,11 +34,15 @@ class ScriptedWindowSystem : public WindowSystem {
   void SetSeeThrough(bool on, uint32_t keyColour) override;
   void ShowChangedArea(const Bitmap32& display, const Rect& area) override;
 
-  // Adds a window and returns its id (ids start at 1).
+  // Adds a window and returns its id (ids start at 1). Adding, removing and
+  // renaming move the window list's version on, as a desktop reports them;
+  // a change made straight in `windows` is one the desktop did not report.
   WindowId Add(const std::u16string& title, Rect rect, bool own = false);
-  void Remove(WindowId window) { windows.erase(window); }
+  void Remove(WindowId window);
+  void Rename(WindowId window, const std::u16string& title);
 
   std::map<WindowId, Window> windows;
+  uint64_t listVersion = 0;
   Point mainWindow;
   int dragDx = 0, dragDy = 0;  // how far DragMainWindow moves the window
   bool seeThrough = false;

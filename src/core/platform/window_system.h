@@ -39,6 +39,12 @@ class WindowSystem {
   // Outer rectangle, frame included, in screen pixels; nothing when the
   // window is gone or cannot be measured.
   virtual std::optional<Rect> OuterRect(WindowId window) = 0;
+  // A count that moves on whenever a top-level window may have appeared or
+  // gone or changed its title: until it moves, a search by title finds what
+  // it found before. The first call starts the watching, so a program that
+  // never searches for another window watches nothing. A window system that
+  // cannot watch answers a new count on every call.
+  virtual uint64_t WindowListVersion() = 0;
 
   // Topmost or ordinary; only the stacking changes.
   virtual void SetTopmost(WindowId window, bool topmost) = 0;

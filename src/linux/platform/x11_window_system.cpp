@@ -163,13 +163,6 @@ voxa::WindowId X11WindowSystem::SearchTopLevels(const QString& title, bool other
   std::free(error);
   error = nullptr;
 
-  std::vector<xcb_window_t> searched = clients;
-  keep(searched);
-  if (xcb_window_t found = x_->FirstTitled(searched, title)) {
-    xcb_discard_reply(c, treeCookie.sequence);
-    return found;
-  }
-
   std::vector<xcb_window_t> others;
   if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, treeCookie, &error)) {
     const std::unordered_set<xcb_window_t> listed(clients.begin(), clients.end());
@@ -181,8 +174,33 @@ voxa::WindowId X11WindowSystem::SearchTopLevels(const QString& title, bool other
     std::free(tree);
   }
   std::free(error);
+
+  // While the desktop's changes are watched, a window renamed to the title
+  // later must count as a change too: its title is watched before it is read.
+  if (watch_) {
+    std::vector<uint32_t> titled;
+    for (const std::vector<xcb_window_t>* list : {&clients, &others})
+      for (xcb_window_t w : *list)
+        if (!ours(w)) titled.push_back(w);
+    watch_->WatchTitles(titled);
+  }
+
+  std::vector<xcb_window_t> searched = clients;
+  keep(searched);
+  if (xcb_window_t found = x_->FirstTitled(searched, title)) return found;
   keep(others);
   return x_->FirstTitled(others, title);
+}
+
+uint64_t X11WindowSystem::WindowListVersion() {
+  // Without an X connection the search finds no other window, now or later.
+  if (!x_) return 0;
+  if (!watchStarted_) {
+    watchStarted_ = true;
+    watch_ = X11WindowListWatch::Start();
+  }
+  // A desktop that cannot be watched is searched as often as it is asked.
+  return watch_ ? watch_->Version() : ++unwatchedVersion_;
 }
 
 std::optional<voxa::Rect> X11WindowSystem::OuterRect(voxa::WindowId window) {

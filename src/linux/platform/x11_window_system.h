@@ -10,6 +10,7 @@
 
 #include "core/platform/window_system.h"
 #include "platform/main_window.h"
+#include "platform/x11_window_list_watch.h"
 
 class QImage;
 class QPoint;
@@ -31,6 +32,7 @@ class X11WindowSystem : public voxa::WindowSystem {
   voxa::WindowId FindWindow(const std::u16string& title) override;
   voxa::WindowId FindOtherWindow(const std::u16string& title) override;
   std::optional<voxa::Rect> OuterRect(voxa::WindowId window) override;
+  uint64_t WindowListVersion() override;
   void SetTopmost(voxa::WindowId window, bool topmost) override;
   void NormalizeTopMosts() override;
   void RestoreTopMosts() override;
@@ -40,7 +42,6 @@ class X11WindowSystem : public voxa::WindowSystem {
   void SetSeeThrough(bool on, uint32_t keyColour) override;
   void ShowChangedArea(const voxa::Bitmap32& display, const voxa::Rect& area) override;
 
-
  private:
   voxa::WindowId SearchTopLevels(const QString& title, bool othersOnly);
   void DragMove(QWidget* window);
@@ -48,6 +49,10 @@ class X11WindowSystem : public voxa::WindowSystem {
   struct Connection;
   std::unique_ptr<Connection> x_;
   MainWindow* main_ = nullptr;
+  // Started by the first look at the window list's version.
+  std::unique_ptr<X11WindowListWatch> watch_;
+  bool watchStarted_ = false;
+  uint64_t unwatchedVersion_ = 0;
   int normalizeDepth_ = 0;
   std::vector<QPointer<QWidget>> normalized_;
 };
