@@ -92,6 +92,12 @@ int Inspect(int argc, wchar_t** argv) {
     printf("%u\n", GetACP());
     return 0;
   }
+  if (what == L"--devices") {
+    WaveIn in;
+    for (unsigned id = 0; id < in.GetNumDevs(); ++id)
+      printf("%u %ls\n", id, in.GetDevName(id).c_str());
+    return 0;
+  }
   if (argc < 3) return 2;
   HWND window = FindWindowW(nullptr, argv[2]);
   if (!window) return 1;
@@ -123,12 +129,6 @@ int wmain(int argc, wchar_t** argv) {
     POINT client{0, 0};
     ClientToScreen(framed.Handle(), &client);
     printf("frame %ld %ld\n", client.x - outer.left, client.y - outer.top);
-    return 0;
-  }
-  if (argc == 2 && std::wstring(argv[1]) == L"--devices") {
-    WaveIn in;
-    for (unsigned id = 0; id < in.GetNumDevs(); ++id)
-      printf("%u %ls\n", id, in.GetDevName(id).c_str());
     return 0;
   }
   if (argc < 3) return 2;
