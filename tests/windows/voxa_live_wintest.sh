@@ -81,6 +81,10 @@ await_window() {  # await_window TITLE → X window id, waiting up to 30 s
     for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
       echo "  $w \"$(xdotool getwindowname "$w" 2>/dev/null)\"" >&2
     done
+    # A window of that title that is there but not shown, and how it stands.
+    for w in $(xdotool search --name "^$title\$" 2>/dev/null); do
+      echo "  not shown: $w, $(xwininfo -id "$w" 2>/dev/null | grep -E 'Map State|Absolute upper-left|Width|Height' | tr -s ' ' | tr '\n' ',')" >&2
+    done
     return 1
   fi
   echo "$id"
