@@ -3,13 +3,19 @@
 // PipeWire. A meter that spends a little longer than a block on each block
 // falls further behind the sound with every second: at start it looks right,
 // only a long run shows it. Both servers' meters run side by side, so the
-// minutes are spent once.
+// minutes are spent once, on a desktop of the test's own: no other test's
+// windows cover their pixels and no other test's sound or server restarts
+// reach them, so the other tests run while this one waits.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +24,53 @@
 #include "support/live_desktop.h"
 
 namespace {
+
+// Xvfb, a window manager, PulseAudio and PipeWire as scripts/lib/test-env.sh
+// starts them, with the meter as the only recorder of each null sink, as on
+// a user's desktop. Everything this process and its children reach (the
+// meters, xdotool, tools/tone_delay) goes there.
+class OwnDesktop {
+ public:
+  bool Start(std::string& why) {
+    if (!dir_.isValid()) {
+      why = "no temporary folder";
+      return false;
+    }
+    QProcess env;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QStringLiteral("TEST_ENV_KEEPALIVE"), QStringLiteral("no"));
+    env.setProcessEnvironment(variables);
+    env.start(QStringLiteral(VOXA_SOURCE_DIR "/scripts/lib/test-env.sh"), {"start", dir_.path()});
+    started_ = true;
+    const bool ended = env.waitForFinished(120000);
+    const QString printed = QString::fromUtf8(env.readAllStandardOutput());
+    if (!ended || env.exitCode() != 0) {
+      why = "scripts/lib/test-env.sh start failed:\n" + env.readAllStandardError().toStdString();
+      for (const QString& log : QDir(dir_.path() + "/logs").entryList({"*.log"}, QDir::Files)) {
+        QFile file(dir_.path() + "/logs/" + log);
+        if (file.open(QIODevice::ReadOnly))
+          why += "--- " + log.toStdString() + "\n" + file.readAll().right(2000).toStdString() + "\n";
+      }
+      return false;
+    }
+    static const QRegularExpression exported(QStringLiteral(R"(^export ([A-Z_]+)=(.*)$)"),
+                                             QRegularExpression::MultilineOption);
+    for (auto it = exported.globalMatch(printed); it.hasNext();) {
+      const auto m = it.next();
+      qputenv(m.captured(1).toUtf8().constData(), m.captured(2).toUtf8());
+    }
+    return true;
+  }
+  ~OwnDesktop() {
+    if (started_)
+      QProcess::execute(QStringLiteral(VOXA_SOURCE_DIR "/scripts/lib/test-env.sh"), {"stop", dir_.path()});
+  }
+
+ private:
+  // No blank in the path: it goes unquoted into the sound servers' arguments.
+  QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/voxa-delay-XXXXXX")};
+  bool started_ = false;
+};
 
 struct Delay {
   double medianMs = 0, worstMs = 0;
@@ -41,14 +94,15 @@ std::optional<Delay> Measure(const Meter& meter, std::string& output) {
   if (!tool.waitForFinished(120000)) tool.kill();
   const QString text = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
   output = text.toStdString();
-  const auto m = QRegularExpression(R"(median_ms ([0-9.]+) worst_ms ([0-9.]+))").match(text);
+  const auto m = QRegularExpression(R"(median_ms (-?[0-9.]+) worst_ms (-?[0-9.]+))").match(text);
   if (!m.hasMatch()) return std::nullopt;
   return Delay{m.captured(1).toDouble(), m.captured(2).toDouble()};
 }
 
 TEST(ToneDelay, TheMeterShowsAToneAsSoonAfterMinutesAsAtStart) {
-  if (!live::HaveDisplay() || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-    GTEST_SKIP() << "needs the desktop and sound servers that scripts/test starts";
+  OwnDesktop desktop;
+  std::string why;
+  ASSERT_TRUE(desktop.Start(why)) << why;
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("VOXA_PIPEWIRE_SERVER"))
       << "the test desktop runs no PipeWire (scripts/lib/test-env.sh)";
   // Three minutes: long enough for a meter that loses a millisecond a block
@@ -85,6 +139,8 @@ TEST(ToneDelay, TheMeterShowsAToneAsSoonAfterMinutesAsAtStart) {
     ASSERT_EQ(m.program->Process().state(), QProcess::Running) << m.server;
     const auto late = Measure(m, output);
     ASSERT_TRUE(late) << m.server << ", after " << runSeconds << " s:\n" << output;
+    std::printf("%s: tone to screen, median (worst) of 8 onsets: at start %.1f (%.1f) ms, after %d s %.1f (%.1f) ms\n",
+                m.server, early[i].medianMs, early[i].worstMs, runSeconds, late->medianMs, late->worstMs);
     // One block (32.9 ms) of leeway for where a tone starts within a block.
     EXPECT_LE(late->medianMs, early[i].medianMs + 33)
         << m.server << ": at start " << early[i].medianMs << " ms, after " << runSeconds << " s "
