@@ -120,6 +120,11 @@ next_page() {  # next_page WINDOW LAST [SECONDS]: waits for a picture other than
   done
   return 1
 }
+# VOXA_INSTALLER_SHOTS=DIR keeps a picture of each page there, to look at.
+keep_shot() {  # keep_shot WINDOW NAME
+  [ -n "${VOXA_INSTALLER_SHOTS:-}" ] || return 0
+  mkdir -p "$VOXA_INSTALLER_SHOTS" && import -window "$1" "$VOXA_INSTALLER_SHOTS/$2.png" 2>/dev/null || true
+}
 rm -f "$settings/voxa.ini"
 (cd "$work" && exec "$WINE_RUN" "$prefix" "$work/voxa-setup-test.exe") &
 pids+=($!)
@@ -127,15 +132,21 @@ setup=""
 until_true 30 eval 'setup=$(window_named "Corvane Voice Meter Setup"); [ -n "$setup" ]' ||
   { fail "no wizard window"; exit 1; }
 shown=$(next_page "$setup" "") || { fail "the welcome page did not settle"; exit 1; }
+keep_shot "$setup" 1-welcome
+n=2
 for page in licence folder progress; do
   press_enter "$setup"
   shown=$(next_page "$setup" "$shown") || { fail "no $page page after Enter"; exit 1; }
+  [ $page = progress ] || keep_shot "$setup" "$n-$page"
+  n=$((n + 1))
 done
 # The progress page names itself anew once everything is installed.
 until_true 60 test -f "$program/Uninstall.exe" || fail "the wizard installed nothing"
 shown=$(next_page "$setup" "$shown" 10) || shown=$(picture "$setup")
+keep_shot "$setup" 4-progress
 press_enter "$setup"
 shown=$(next_page "$setup" "$shown") || { fail "no finish page after the progress page"; exit 1; }
+keep_shot "$setup" 5-finish
 # Finish, with the offer to start the meter left ticked.
 press_enter "$setup"
 meter=""
