@@ -120,10 +120,10 @@ next_page() {  # next_page WINDOW LAST [SECONDS]: waits for a picture other than
   done
   return 1
 }
-# VOXA_INSTALLER_SHOTS=DIR keeps a picture of each page there, to look at.
+# VOXA_SHOTS=DIR keeps a picture of each page there, to look at.
 keep_shot() {  # keep_shot WINDOW NAME
-  [ -n "${VOXA_INSTALLER_SHOTS:-}" ] || return 0
-  mkdir -p "$VOXA_INSTALLER_SHOTS" && import -window "$1" "$VOXA_INSTALLER_SHOTS/$2.png" 2>/dev/null || true
+  [ -n "${VOXA_SHOTS:-}" ] || return 0
+  mkdir -p "$VOXA_SHOTS" && import -window "$1" "$VOXA_SHOTS/$2.png" 2>/dev/null || true
 }
 rm -f "$settings/voxa.ini"
 (cd "$work" && exec "$WINE_RUN" "$prefix" "$work/voxa-setup-test.exe") &

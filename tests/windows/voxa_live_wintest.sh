@@ -302,6 +302,10 @@ case "$check" in
     # in its left half; the control's style says so too (BS_LEFTTEXT).
     sleep 1
     import -window root "$work/shot.png"
+    # VOXA_SHOTS=DIR keeps a picture of the dialog there, to look at.
+    if [ -n "${VOXA_SHOTS:-}" ]; then
+      mkdir -p "$VOXA_SHOTS" && import -window "$dialog" "$VOXA_SHOTS/dialog.png" 2>/dev/null || true
+    fi
     for box in "No Borders:43 351 125 17" "Always on top:43 327 125 16"; do
       caption=${box%%:*}
       read -r x y w h <<<"${box#*:}"
