@@ -141,8 +141,12 @@ TEST(ToneDelay, TheMeterShowsAToneAsSoonAfterMinutesAsAtStart) {
     ASSERT_TRUE(late) << m.server << ", after " << runSeconds << " s:\n" << output;
     std::printf("%s: tone to screen, median (worst) of 8 onsets: at start %.1f (%.1f) ms, after %d s %.1f (%.1f) ms\n",
                 m.server, early[i].medianMs, early[i].worstMs, runSeconds, late->medianMs, late->worstMs);
-    // One block (32.9 ms) of leeway for where a tone starts within a block.
-    EXPECT_LE(late->medianMs, early[i].medianMs + 33)
+    // Two blocks (65.8 ms) of leeway: one for where a tone starts within a
+    // block, one for the start itself, known only from the player's latency
+    // report, which on pipewire-pulse moved by up to 26 ms between two
+    // measurements of a bare recorder. A meter that falls behind is seconds
+    // late after these minutes.
+    EXPECT_LE(late->medianMs, early[i].medianMs + 66)
         << m.server << ": at start " << early[i].medianMs << " ms, after " << runSeconds << " s "
         << late->medianMs << " ms";
     // However the server sends the sound, a block is on the screen within
