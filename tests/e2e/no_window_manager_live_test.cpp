@@ -3,6 +3,8 @@
 // read off the screen with a tone played and the window never clicked.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -12,33 +14,54 @@
 namespace {
 
 // A bare X server of the test's own: Xvfb picks a free display and names it
-// on its standard output. No window manager runs on it.
+// on its standard output. No window manager runs on it. It counts once a
+// client reaches it: a server that names a display and then ends (another
+// X server of a test before this one was still going away) is started again.
 class BareXServer {
  public:
   BareXServer() {
-    server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    if (!server_.waitForStarted(10000)) return;
-    QByteArray out;
-    live::WaitUntil(
-        [&] {
-          server_.waitForReadyRead(100);
-          out += server_.readAllStandardOutput();
-          return out.contains('\n') || server_.state() == QProcess::NotRunning;
-        },
-        20000);
-    const auto m = QRegularExpression(R"(^(\d+)\n)").match(QString::fromLatin1(out));
-    if (m.hasMatch()) display_ = ":" + m.captured(1);
+    for (int attempt = 0; attempt < 3 && display_.isEmpty(); ++attempt) {
+      if (attempt > 0) Stop();
+      server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+      if (!server_.waitForStarted(10000)) continue;
+      QByteArray out;
+      live::WaitUntil(
+          [&] {
+            server_.waitForReadyRead(100);
+            out += server_.readAllStandardOutput();
+            return out.contains('\n') || server_.state() == QProcess::NotRunning;
+          },
+          20000);
+      const auto m = QRegularExpression(R"(^(\d+)\n)").match(QString::fromLatin1(out));
+      if (!m.hasMatch()) continue;
+      const QString display = ":" + m.captured(1);
+      const bool reached = live::WaitUntil(
+          [&] {
+            if (server_.state() == QProcess::NotRunning) return true;
+            QProcess probe;
+            probe.setStandardOutputFile(QProcess::nullDevice());
+            probe.setStandardErrorFile(QProcess::nullDevice());
+            probe.start(QStringLiteral("xdpyinfo"), {"-display", display});
+            return probe.waitForFinished(5000) && probe.exitCode() == 0;
+          },
+          10000);
+      if (reached && server_.state() == QProcess::Running) display_ = display;
+      else std::fprintf(stderr, "Xvfb on %s: %s\n", qPrintable(display), server_.readAllStandardError().constData());
+    }
   }
-  ~BareXServer() {
+  ~BareXServer() { Stop(); }
+  QString Display() const { return display_; }
+
+ private:
+  void Stop() {
+    if (server_.state() == QProcess::NotRunning) return;
     server_.terminate();
     if (!server_.waitForFinished(5000)) {
       server_.kill();
       server_.waitForFinished(5000);
     }
   }
-  QString Display() const { return display_; }
 
- private:
   QProcess server_;
   QString display_;
 };
