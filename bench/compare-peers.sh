@@ -32,14 +32,7 @@ servers="${SERVERS:-pulseaudio pipewire}"
 signals="${SIGNALS:-tone voice}"
 
 scripts/lib/deps.sh test
-for p in pavumeter cava; do
-  if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
-    sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends pavumeter cava >/dev/null
-    break
-  fi
-done
+scripts/lib/deps.sh packages pavumeter cava
 scripts/lib/build.sh >/dev/null
 
 work="$(pwd)/build/bench-peers"

@@ -36,14 +36,7 @@ root="$(pwd)"
 out="${1:-$root/build/wayland-limits}"
 
 scripts/lib/deps.sh test
-for p in weston xwayland; do
-  if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
-    sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends weston xwayland >/dev/null
-    break
-  fi
-done
+scripts/lib/deps.sh packages weston xwayland
 scripts/lib/build.sh >/dev/null
 
 rm -rf "$out"; mkdir -p "$out"

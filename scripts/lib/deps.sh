@@ -5,6 +5,7 @@
 #   deps.sh package   to build the .deb
 #   deps.sh windows   to cross-build the Windows program and installer and
 #                     run its tests under wine (no Qt needed)
+#   deps.sh packages P...   just these (the benchmarks' peers and compositors)
 set -euo pipefail
 
 build=(build-essential pkg-config cmake qt6-base-dev qt6-qpa-plugins libpulse-dev
@@ -31,12 +32,14 @@ windows=(cmake make g++-mingw-w64-x86-64-posix wine64 nsis googletest imagemagic
 
 want=("${build[@]}")
 [ "${1:-}" = windows ] && want=()
+[ "${1:-}" = packages ] && want=("${@:2}")
 case "${1:-run}" in
   run) want+=("${run[@]}") ;;
   test) want+=("${test[@]}") ;;
   package) want+=("${package[@]}") ;;
   windows) want+=("${windows[@]}") ;;
-  *) echo "usage: $0 run|test|package|windows" >&2; exit 2 ;;
+  packages) ;;
+  *) echo "usage: $0 run|test|package|windows|packages P..." >&2; exit 2 ;;
 esac
 
 missing=()
