@@ -1,6 +1,8 @@
 // The meter's window on a real X server, read back from screenshots: the
-// drawing mode switched from the setup dialog while blocks keep arriving, and
-// the window uncovered after another one passed over it, at several sizes.
+// drawing mode switched from the setup dialog while blocks keep arriving, the
+// window uncovered after another one passed over it, at several sizes, and
+// painted straight from the display bitmap, or the toolkit's way where the
+// server cannot read it.
 #include <gtest/gtest.h>
 
 #include <QtWidgets/qtestsupport_widgets.h>
@@ -13,6 +15,7 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 
 #include "core/display/meter_drawing.h"
 #include "e2e/meter_screen.h"
@@ -128,7 +131,7 @@ class MeterWindowLive : public ::testing::Test {
   // differently, where it holds the picture.
   int StoreDiffersFromTheDisplay() {
     QPaintDevice* device = Form1()->backingStore()->paintDevice();
-    if (device->devType() != QInternal::Image) return -1;
+    if (!device || device->devType() != QInternal::Image) return -1;
     const QImage& stored = *static_cast<QImage*>(device);
     const voxa::Bitmap32& display = Model().Image1.Bitmap;
     const QPoint at = Form1()->Picture()->mapTo(Form1(), QPoint(0, 0));
@@ -193,22 +196,31 @@ TEST_F(MeterWindowLive, UncoveredWindowShowsTheCurrentFrameAtEverySize) {
   }
 }
 
-TEST_F(MeterWindowLive, BlocksGoStraightToTheScreenAndTheStoreCatchesUpBeforeARefill) {
+TEST_F(MeterWindowLive, TheWindowIsPaintedStraightFromTheDisplayAndTheToolkitKeepsNoCopy) {
   ShowMeterWindow();
   DrawMeter(0, 0, 0);
   ASSERT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay(); }));
-  CoverAndUncover();
-  ASSERT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay() && StoreDiffersFromTheDisplay() == 0; }));
-  // A block on the screen over X shared memory; the toolkit's copy of the
-  // window is not written for it.
+  // No second image of the window, as large as the window, in the toolkit.
+  EXPECT_EQ(Form1()->backingStore()->paintDevice(), nullptr);
   DrawMeter(300, 200, 450);
   ASSERT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay(); }, 2000));
-  EXPECT_GT(StoreDiffersFromTheDisplay(), 0) << "the block went through the toolkit, not shared memory";
-  // Uncovered, the window is refilled from that copy, brought up to date first.
+  // Uncovered, the window is painted afresh; no block came meanwhile.
   CoverAndUncover();
-  EXPECT_TRUE(PollUntil([this] { return StoreDiffersFromTheDisplay() == 0 && ScreenShowsTheDisplay(); }, 2000));
-  // No block came meanwhile: what the screen shows now came from the copy.
-  EXPECT_TRUE(ScreenShowsTheDisplay());
+  EXPECT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay(); }, 2000));
+  EXPECT_EQ(Form1()->backingStore()->paintDevice(), nullptr);
+}
+
+TEST_F(MeterWindowLive, ADisplayTheServerCannotReadIsShownTheToolkitsWay) {
+  // The display bitmap in ordinary memory, as where the server refused ours.
+  Model().Image1.Bitmap.UseMemory(std::pmr::new_delete_resource());
+  ShowMeterWindow();
+  DrawMeter(0, 0, 0);
+  ASSERT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay(); }));
+  ASSERT_NE(Form1()->backingStore()->paintDevice(), nullptr) << "the window did not go back to the toolkit";
+  DrawMeter(300, 200, 450);
+  EXPECT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay() && StoreDiffersFromTheDisplay() == 0; }, 2000));
+  CoverAndUncover();
+  EXPECT_TRUE(PollUntil([this] { return ScreenShowsTheDisplay(); }, 2000));
 }
 
 }  // namespace

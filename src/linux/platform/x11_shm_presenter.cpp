@@ -95,6 +95,19 @@ bool X11ShmPresenter::Show(uint32_t window, const voxa::Bitmap32& bitmap, QPoint
   return true;
 }
 
+bool X11ShmPresenter::FillBlack(uint32_t window, std::span<const QRect> areas) {
+  if (!c_ || window == 0 || !WindowFits(window)) return false;
+  std::vector<xcb_rectangle_t> rectangles;
+  for (const QRect& area : areas)
+    if (!area.isEmpty())
+      rectangles.push_back({int16_t(area.left()), int16_t(area.top()), uint16_t(area.width()), uint16_t(area.height())});
+  if (rectangles.empty()) return true;
+  // The graphics context's foreground is pixel 0, black in the window's visual.
+  xcb_poly_fill_rectangle(c_, window, gc_, uint32_t(rectangles.size()), rectangles.data());
+  xcb_flush(c_);
+  return true;
+}
+
 bool X11ShmPresenter::WindowFits(uint32_t window) {
   if (window == window_) return windowFits_;
   window_ = window;

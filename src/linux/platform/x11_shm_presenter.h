@@ -37,6 +37,12 @@ class X11ShmPresenter : public std::pmr::memory_resource {
   // memory from here, the window's pixels are not the bitmap's), having
   // shown nothing: the caller then shows them its own way.
   bool Show(uint32_t window, const voxa::Bitmap32& bitmap, QPoint offset, std::span<const QRect> areas);
+  // Fills `areas` of `window` (window coordinates) black. False when the
+  // window's pixels are not the bitmap's, having filled nothing.
+  bool FillBlack(uint32_t window, std::span<const QRect> areas);
+  // Whether bitmaps can still get memory the X server reads: false without
+  // the extension, or once the server refused a segment.
+  bool Usable() const { return usable_; }
 
  protected:
   void* do_allocate(std::size_t bytes, std::size_t alignment) override;

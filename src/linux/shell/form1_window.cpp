@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <span>
 #include <utility>
+#include <vector>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
@@ -38,12 +39,14 @@ int VirtualKey(int key) {
 
 }  // namespace
 
-Form1Picture::Form1Picture(QWidget* parent, voxa::TForm1& model) : QWidget(parent), model_(model) {
+Form1Picture::Form1Picture(Form1Window* window, voxa::TForm1& model)
+    : QWidget(window), window_(*window), model_(model) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setObjectName(QStringLiteral("Image1"));
 }
 
 void Form1Picture::paintEvent(QPaintEvent* event) {
+  if (window_.PaintsDirectly()) return window_.PaintDirectly(event->region().translated(pos()));
   QPainter painter(this);
   const QImage image = ImageOf(model_.Image1.Bitmap);
   const QRegion area = event->region();
@@ -82,6 +85,59 @@ Form1Window::Form1Window(voxa::TForm1& model)
   // screen together, just before the loop waits again (see FlushShown).
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Form1Window::FlushShown);
+}
+
+void Form1Window::UsePresenter(X11ShmPresenter* presenter) {
+  presenter_ = presenter;
+  SetDirect(presenter && presenter->Usable());
+}
+
+QPaintEngine* Form1Window::paintEngine() const { return direct_ ? nullptr : QWidget::paintEngine(); }
+
+void Form1Window::SetDirect(bool on) {
+  if (direct_ == on) return;
+  direct_ = on;
+  // The window alone paints on the screen; the toolkit then keeps no copy of
+  // it, and the window paints the picture's part itself.
+  setAttribute(Qt::WA_PaintOnScreen, on);
+  // With no painter the toolkit cannot fill the background; the direct
+  // painting fills it black itself.
+  setAutoFillBackground(!on);
+  storeBehind_ = QRect();
+  showPath_.known = false;
+  // Back on the toolkit's painting, its new copy of the window starts empty.
+  if (!on) {
+    update();
+    Image1->update();
+  }
+}
+
+bool Form1Window::ShowDirectly(const ShowPath& path, std::span<const QRect> areas) {
+  if (presenter_ && devicePixelRatio() == 1 &&
+      presenter_->Show(path.window, model_.Image1.Bitmap, path.offset, areas))
+    return true;
+  SetDirect(false);
+  return false;
+}
+
+void Form1Window::PaintDirectly(const QRegion& region) {
+  const ShowPath& path = CurrentShowPath();
+  if (!path.exposed || region.isEmpty()) return;
+  // The window has always redrawn its picture when painted.
+  painting_ = true;
+  model_.FormPaint();
+  painting_ = false;
+  if (!direct_) return;
+  const voxa::Bitmap32& bitmap = model_.Image1.Bitmap;
+  const QRect inBitmap = (QRect(0, 0, bitmap.Width(), bitmap.Height()) & Image1->rect()).translated(path.offset);
+  const QRegion shown = region & inBitmap;
+  std::vector<QRect> areas;
+  for (const QRect& area : shown) areas.push_back(area.translated(-path.offset));
+  if (!areas.empty() && !ShowDirectly(path, areas)) return;
+  const QRegion beyond = region - inBitmap;
+  if (beyond.isEmpty()) return;
+  const std::vector<QRect> black(beyond.begin(), beyond.end());
+  if (!presenter_->FillBlack(path.window, black)) SetDirect(false);
 }
 
 void Form1Window::SetBorderless(bool borderless) {
@@ -125,7 +181,11 @@ const Form1Window::ShowPath& Form1Window::CurrentShowPath() {
 
 void Form1Window::ShowArea(const voxa::Rect& area) {
   const QRect changed(area.left, area.top, area.Width(), area.Height());
-  if (!painting_ && Image1->isVisible() && CurrentShowPath().exposed) {
+  const bool onScreen = Image1->isVisible() && CurrentShowPath().exposed;
+  // Painting directly, what the paint handler changes goes out with the
+  // block's areas, and a window off the screen is painted whole once it is
+  // exposed.
+  if (onScreen && (direct_ || !painting_)) {
     // Inside the event loop the areas of one block wait for the loop's next
     // wait and go to the screen together (see FlushShown); called from
     // outside any loop, they go at once. A block's areas all come from one
@@ -134,7 +194,7 @@ void Form1Window::ShowArea(const voxa::Rect& area) {
     const bool first = pendingCount_ == 0;
     pending_[pendingCount_++] = changed;
     if (first && thread()->loopLevel() == 0) FlushShown();
-  } else {
+  } else if (!direct_) {
     Image1->update(changed);
   }
   // The mask's bits are looked at only while see-through is on.
@@ -142,11 +202,14 @@ void Form1Window::ShowArea(const voxa::Rect& area) {
 }
 
 void Form1Window::FlushShown() {
-  // The changed pixels reach the screen in one of two ways, and the toolkit's
-  // own copy of the window, the backing store, always ends up with them: the
-  // toolkit refills an uncovered part of the window from that copy without
-  // painting, so pixels that bypassed it for good would come back as an old
-  // frame after any other window passed over the meter.
+  // Where the window paints straight from the display bitmap (see SetDirect)
+  // the toolkit keeps no copy of it: the areas go over X shared memory, and
+  // an uncovered window is painted afresh.
+  // Otherwise the changed pixels reach the screen in one of two ways, and the
+  // toolkit's own copy of the window, the backing store, always ends up with
+  // them: the toolkit refills an uncovered part of the window from that copy
+  // without painting, so pixels that bypassed it for good would come back as
+  // an old frame after any other window passed over the meter.
   // Over X shared memory they go straight to the window, the server reading
   // them where they lie; the store catches up when the window is uncovered
   // (see eventFilter), just before the toolkit refills it.
@@ -162,9 +225,21 @@ void Form1Window::FlushShown() {
     for (int i = 0; i < count; ++i) Image1->update(pending_[i]);
   };
   const ShowPath& path = CurrentShowPath();
-  if (!path.exposed || !path.direct) return repaint();
+  if (!path.exposed) {
+    if (!direct_) repaint();
+    return;
+  }
   const voxa::Bitmap32& bitmap = model_.Image1.Bitmap;
   const QRect inBitmap = QRect(0, 0, bitmap.Width(), bitmap.Height()) & Image1->rect();
+  if (direct_) {
+    QRect areas[kMaxPending];
+    int shown = 0;
+    for (int i = 0; i < count; ++i)
+      if (const QRect area = pending_[i] & inBitmap; !area.isEmpty()) areas[shown++] = area;
+    if (shown == 0 || ShowDirectly(path, std::span(areas, size_t(shown)))) return;
+    return repaint();
+  }
+  if (!path.direct) return repaint();
   const QPoint offset = path.offset;
   // The store must be able to take every area, also where it only catches up.
   const QRect inStore = QRect(QPoint(0, 0), path.store).translated(-offset);
@@ -235,8 +310,14 @@ void Form1Window::CatchUpStore() {
 
 bool Form1Window::eventFilter(QObject* watched, QEvent* event) {
   showPath_.known = false;
-  // Before the toolkit refills the uncovered window from the backing store.
-  if (event->type() == QEvent::Expose && watched == windowHandle()) CatchUpStore();
+  if (event->type() == QEvent::Expose && watched == windowHandle()) {
+    // The toolkit paints a window that paints on the screen only when it is
+    // asked to after the window was mapped, and drops what it was asked
+    // before: every exposure repaints the whole window here instead.
+    if (direct_) PaintDirectly(QRegion(rect()));
+    // Before the toolkit refills the uncovered window from the backing store.
+    else CatchUpStore();
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -288,7 +369,8 @@ void Form1Window::keyReleaseEvent(QKeyEvent* event) {
   QWidget::keyReleaseEvent(event);
 }
 
-void Form1Window::paintEvent(QPaintEvent*) {
+void Form1Window::paintEvent(QPaintEvent* event) {
+  if (direct_) return PaintDirectly(event->region());
   // The picture control covers the client area and paints itself; the form
   // paints only where a drag has made the window larger than the picture,
   // and that redraws the picture as the meter's own window always has.

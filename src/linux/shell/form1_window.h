@@ -1,18 +1,22 @@
 #pragma once
 // The main window as a view of the core's TForm1: a Qt window whose picture
-// control paints the model's display bitmap, and which hands the window's
-// events (show, close, key release, paint, the user's resize, the first
-// activation, mouse presses on the picture) to the model's handlers. What the
-// model changes comes back through Form1View and, for moves and changed
-// pixels, through the window system, which reaches it as its MainWindow.
+// control paints the model's display bitmap (or which, where the X server
+// reads the bitmap's memory, puts the bitmap on the screen itself), and which
+// hands the window's events (show, close, key release, paint, the user's
+// resize, the first activation, mouse presses on the picture) to the model's
+// handlers. What the model changes comes back through Form1View and, for
+// moves and changed pixels, through the window system, which reaches it as
+// its MainWindow.
 
 #include <QWidget>
+#include <span>
 
 #include "core/forms/form1.h"
 #include "platform/main_window.h"
 #include "shell/key_colour_mask.h"
 
 class X11ShmPresenter;
+class Form1Window;
 
 // The picture control, Image1: the model's display bitmap pixel for pixel
 // from its top-left corner over a black background; a mouse press goes to
@@ -20,7 +24,7 @@ class X11ShmPresenter;
 class Form1Picture : public QWidget {
   Q_OBJECT
  public:
-  Form1Picture(QWidget* parent, voxa::TForm1& model);
+  Form1Picture(Form1Window* window, voxa::TForm1& model);
   voxa::Bitmap32& Bitmap() { return model_.Image1.Bitmap; }
 
  protected:
@@ -28,6 +32,7 @@ class Form1Picture : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  Form1Window& window_;
   voxa::TForm1& model_;
 };
 
@@ -52,9 +57,15 @@ class Form1Window : public QWidget, public voxa::Form1View, public MainWindow {
   void SetSeeThrough(bool on) override;
   void ShowArea(const voxa::Rect& area) override;
   const KeyColourMask& KeyMask() const { return keyMask_; }
-  // Where the X server can read our memory, blocks go to the screen through
-  // it, and the backing store catches up only when the toolkit needs it.
-  void UsePresenter(X11ShmPresenter* presenter) { presenter_ = presenter; }
+  // Where the X server can read our memory, the window is painted straight
+  // from the display bitmap through it, and the toolkit keeps no copy of the
+  // window (see SetDirect).
+  void UsePresenter(X11ShmPresenter* presenter);
+  bool PaintsDirectly() const { return direct_; }
+  // Paints `region` of the window (window coordinates) straight from the
+  // display bitmap, black beyond it, after the model's paint handler.
+  void PaintDirectly(const QRegion& region);
+  QPaintEngine* paintEngine() const override;
 
   // With VOXA_REPORT_FIRST_FRAME set, the first meter frame drawn is reported
   // on standard error as "voxa: first frame at <ms since the epoch>", so that
@@ -89,6 +100,17 @@ class Form1Window : public QWidget, public voxa::Form1View, public MainWindow {
   bool CopyIntoStore(const QRegion& region, const QRect* targets, int count, QPoint offset);
   // Brings the areas put on the screen past the backing store into it.
   void CatchUpStore();
+  // Painting straight from the display bitmap: the toolkit sends its paint
+  // events with no painter and keeps no copy of the window (the backing
+  // store, as large as the window again), and every pixel reaches the
+  // window over X shared memory. Where that fails (a bitmap the server
+  // cannot read, a window of other pixels, a scaled screen), the window goes
+  // back to the toolkit's painting for good.
+  void SetDirect(bool on);
+  struct ShowPath;
+  // Shows `areas` (bitmap coordinates) directly; false, having gone back to
+  // the toolkit's painting, where it cannot.
+  bool ShowDirectly(const ShowPath& path, std::span<const QRect> areas);
   // What showing a block needs to know of the window, looked up once and
   // kept while nothing happens to it: every change to these (exposure, a
   // move or resize, a new native window, a store resized for a repaint, a
@@ -106,6 +128,7 @@ class Form1Window : public QWidget, public voxa::Form1View, public MainWindow {
   const ShowPath& CurrentShowPath();
   ShowPath showPath_;
   X11ShmPresenter* presenter_ = nullptr;
+  bool direct_ = false;
   // The bounds of what the presenter put on the screen and the backing store
   // does not hold yet (window coordinates).
   QRect storeBehind_;
