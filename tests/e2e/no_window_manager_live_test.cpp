@@ -5,50 +5,46 @@
 
 #include <cstdio>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include "e2e/meter_screen.h"
 #include "support/live_desktop.h"
 
 namespace {
 
-// A bare X server of the test's own: Xvfb picks a free display and names it
-// on its standard output. No window manager runs on it. It counts once a
-// client reaches it: a server that names a display and then ends (another
-// X server of a test before this one was still going away) is started again.
+// A bare X server of the test's own, with no window manager, on a display
+// number of its own: far from the low numbers that a server of the machine
+// or one still going away may hold (with -displayfd, Xvfb once took :0 and
+// the meter then could not open it), with no lock or socket file, and not
+// answering before it starts. It counts once a client reaches it; a server
+// that ends meanwhile is started again on the next number.
 class BareXServer {
  public:
   BareXServer() {
-    for (int attempt = 0; attempt < 3 && display_.isEmpty(); ++attempt) {
-      if (attempt > 0) Stop();
-      server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    const int first = 400 + int(QCoreApplication::applicationPid() % 50);
+    for (int n = first, attempts = 0; n < first + 30 && attempts < 3 && display_.isEmpty(); ++n) {
+      const QString display = QStringLiteral(":%1").arg(n);
+      if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+          QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || Answers(display))
+        continue;
+      ++attempts;
+      server_.start(QStringLiteral("Xvfb"), {display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
       if (!server_.waitForStarted(10000)) continue;
-      QByteArray out;
-      live::WaitUntil(
-          [&] {
-            server_.waitForReadyRead(100);
-            out += server_.readAllStandardOutput();
-            return out.contains('\n') || server_.state() == QProcess::NotRunning;
-          },
-          20000);
-      const auto m = QRegularExpression(R"(^(\d+)\n)").match(QString::fromLatin1(out));
-      if (!m.hasMatch()) continue;
-      const QString display = ":" + m.captured(1);
       const bool reached = live::WaitUntil(
-          [&] {
-            if (server_.state() == QProcess::NotRunning) return true;
-            QProcess probe;
-            probe.setStandardOutputFile(QProcess::nullDevice());
-            probe.setStandardErrorFile(QProcess::nullDevice());
-            probe.start(QStringLiteral("xdpyinfo"), {"-display", display});
-            return probe.waitForFinished(5000) && probe.exitCode() == 0;
-          },
-          10000);
-      if (reached && server_.state() == QProcess::Running) display_ = display;
-      else std::fprintf(stderr, "Xvfb on %s: %s\n", qPrintable(display), server_.readAllStandardError().constData());
+          [&] { return server_.state() == QProcess::NotRunning || Answers(display); }, 20000);
+      if (reached && server_.state() == QProcess::Running) {
+        display_ = display;
+      } else {
+        std::fprintf(stderr, "Xvfb on %s: %s\n", qPrintable(display), server_.readAllStandardError().constData());
+        Stop();
+      }
     }
   }
+  // Why the server went, where it went early.
+  QByteArray Errors() { return server_.readAllStandardError(); }
+  bool Running() const { return server_.state() == QProcess::Running; }
   ~BareXServer() { Stop(); }
   QString Display() const { return display_; }
 
@@ -60,6 +56,14 @@ class BareXServer {
       server_.kill();
       server_.waitForFinished(5000);
     }
+  }
+
+  static bool Answers(const QString& display) {
+    QProcess probe;
+    probe.setStandardOutputFile(QProcess::nullDevice());
+    probe.setStandardErrorFile(QProcess::nullDevice());
+    probe.start(QStringLiteral("xdpyinfo"), {"-display", display});
+    return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
   }
 
   QProcess server_;
@@ -104,7 +108,8 @@ TEST(NoWindowManager, TheLoadedCalibrationMetersWithoutFocus) {
     program.WriteIni(c.ini);
     program.Start({}, {"DISPLAY=" + server.Display()});
     const auto window = e2e::WindowOf(program.Process().processId(), "VOXA");
-    ASSERT_TRUE(window) << "no window titled \"VOXA\"";
+    ASSERT_TRUE(window) << "no window titled \"VOXA\"; the X server "
+                        << (server.Running() ? "runs" : "ended") << ": " << server.Errors().constData();
 
     // 6554 at the crest: under -4 dB the centre lights 10 pairs and the outer
     // columns 8, where the box's design text " 0" would give 8, 6 and 6.
