@@ -143,8 +143,8 @@ TEST(ToneDelay, TheMeterShowsAToneAsSoonAfterMinutesAsAtStart) {
                 m.server, early[i].medianMs, early[i].worstMs, runSeconds, late->medianMs, late->worstMs);
     // Two blocks (65.8 ms) of leeway: one for where a tone starts within a
     // block, one for the start itself, known only from the player's latency
-    // report, which on pipewire-pulse moved by up to 26 ms between two
-    // measurements of a bare recorder. A meter that falls behind is seconds
+    // report, which on pipewire-pulse moved by 26 and 35 ms between two
+    // measurements of a bare recorder in two benchmark runs. A meter that falls behind is seconds
     // late after these minutes.
     EXPECT_LE(late->medianMs, early[i].medianMs + 66)
         << m.server << ": at start " << early[i].medianMs << " ms, after " << runSeconds << " s "

@@ -113,8 +113,7 @@ void Form1Window::SetDirect(bool on) {
 }
 
 bool Form1Window::ShowDirectly(const ShowPath& path, std::span<const QRect> areas) {
-  if (presenter_ && devicePixelRatio() == 1 &&
-      presenter_->Show(path.window, model_.Image1.Bitmap, path.offset, areas))
+  if (presenter_ && path.unscaled && presenter_->Show(path.window, model_.Image1.Bitmap, path.offset, areas))
     return true;
   SetDirect(false);
   return false;
@@ -172,7 +171,8 @@ const Form1Window::ShowPath& Form1Window::CurrentShowPath() {
   QBackingStore* store = backingStore();
   path.exposed = handle && handle->isExposed();
   if (!path.exposed) return path;
-  path.direct = store && store->handle() && devicePixelRatio() == 1;
+  path.unscaled = devicePixelRatio() == 1;
+  path.direct = store && store->handle() && path.unscaled;
   path.window = uint32_t(handle->winId());
   path.offset = Image1->mapTo(this, QPoint(0, 0));
   path.store = store ? store->size() : QSize();
@@ -236,8 +236,10 @@ void Form1Window::FlushShown() {
     int shown = 0;
     for (int i = 0; i < count; ++i)
       if (const QRect area = pending_[i] & inBitmap; !area.isEmpty()) areas[shown++] = area;
-    if (shown == 0 || ShowDirectly(path, std::span(areas, size_t(shown)))) return;
-    return repaint();
+    // Where it cannot, the window goes back to the toolkit's painting, which
+    // repaints it whole.
+    if (shown > 0) ShowDirectly(path, std::span(areas, size_t(shown)));
+    return;
   }
   if (!path.direct) return repaint();
   const QPoint offset = path.offset;

@@ -120,7 +120,8 @@ class Form1Window : public QWidget, public voxa::Form1View, public MainWindow {
   struct ShowPath {
     bool known = false;
     bool exposed = false;  // the native window is on the screen
-    bool direct = false;   // the store is an unscaled image the areas can go to
+    bool unscaled = false;  // the screen shows the window's pixels one to one
+    bool direct = false;    // the store is an unscaled image the areas can go to
     uint32_t window = 0;
     QPoint offset;  // the picture's corner in the window
     QSize store;
