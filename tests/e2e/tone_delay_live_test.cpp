@@ -1,12 +1,17 @@
-// How soon the real program shows a tone, right after it starts and again
-// after minutes of running, timed against the screen, on PulseAudio and on
-// PipeWire. A meter that spends a little longer than a block on each block
-// falls further behind the sound with every second: at start it looks right,
-// only a long run shows it. Both servers' meters run side by side, so the
-// minutes are spent once, on a desktop of the test's own: no other test's
-// windows cover their pixels and no other test's sound or server restarts
-// reach them, so the other tests run while this one waits.
+// How soon the real program shows a tone, right after it starts, again
+// after minutes of running and once more right after it was stopped for
+// seconds, timed against the screen, on PulseAudio and on PipeWire. A meter
+// that spends a little longer than a block on each block falls further
+// behind the sound with every second: at start it looks right, only a long
+// run shows it. A meter that was held up (a busy or swapping machine, a
+// debugger) finds seconds of sound waiting, most of it still in the
+// server; shown in order, it would keep the meter that far behind. Both
+// servers' meters run side by side, so the minutes are spent once, on a
+// desktop of the test's own: no other test's windows cover their pixels and
+// no other test's sound or server restarts reach them, so the other tests
+// run while this one waits.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDir>
 #include <QFile>
@@ -99,7 +104,7 @@ std::optional<Delay> Measure(const Meter& meter, std::string& output) {
   return Delay{m.captured(1).toDouble(), m.captured(2).toDouble()};
 }
 
-TEST(ToneDelay, TheMeterShowsAToneAsSoonAfterMinutesAsAtStart) {
+TEST(ToneDelay, TheMeterShowsAToneAsSoonAfterMinutesAndAfterAStallAsAtStart) {
   OwnDesktop desktop;
   std::string why;
   ASSERT_TRUE(desktop.Start(why)) << why;
@@ -153,6 +158,28 @@ TEST(ToneDelay, TheMeterShowsAToneAsSoonAfterMinutesAsAtStart) {
     // a few blocks of its sound.
     EXPECT_LE(early[i].medianMs, 150) << m.server;
     EXPECT_LE(late->medianMs, 150) << m.server;
+  }
+
+  // Five seconds stopped: more than the socket holds (a unix socket takes
+  // about a second of this sound), so most of it waits in the server. The
+  // first tone comes 0.7 s after the meter goes on. One meter at a time, so
+  // that neither has the other's measurement to catch up in.
+  constexpr int kStallSeconds = 5;
+  for (size_t i = 0; i < meters.size(); ++i) {
+    const Meter& m = meters[i];
+    const auto process = pid_t(m.program->Process().processId());
+    ::kill(process, SIGSTOP);
+    QThread::sleep(kStallSeconds);
+    ::kill(process, SIGCONT);
+    const auto after = Measure(m, output);
+    ASSERT_TRUE(after) << m.server << ", after being stopped for " << kStallSeconds << " s:\n" << output;
+    std::printf("%s: tone to screen, median (worst) of 8 onsets, right after being stopped for %d s: %.1f (%.1f) ms\n",
+                m.server, kStallSeconds, after->medianMs, after->worstMs);
+    // The same leeway as above: sound that waited while the meter was
+    // stopped is dropped, not shown seconds late.
+    EXPECT_LE(after->medianMs, early[i].medianMs + 66)
+        << m.server << ": at start " << early[i].medianMs << " ms, after the stall " << after->medianMs << " ms";
+    EXPECT_LE(after->worstMs, 150) << m.server;
   }
   for (Meter& m : meters) EXPECT_TRUE(m.program->Close(20000)) << m.server;
 }
