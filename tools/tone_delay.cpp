@@ -11,7 +11,9 @@
 // Options: --sink NAME (default voxa_sink), --onsets N (10), --amplitude A
 // (0.5 of full scale), --again-after S (time the onsets once more after S
 // seconds more of silence, to see whether the delay grows). A tone "starts"
-// when its first sample reaches the sink, by the player's own latency.
+// when its first sample reaches the sink, as a recorder of the sink's
+// monitor hears it; the player's own latency report is no measure of that
+// on pipewire-pulse, where it moves by tens of milliseconds.
 // Prints one line per onset, then "median_ms M worst_ms W onsets N" (after
 // --again-after, "start: ..." and "after S s: ..."); exits 1 when an onset
 // was never seen.
@@ -69,13 +71,11 @@ class Player {
     if (thread_.joinable()) thread_.join();
     if (simple_) pa_simple_free(simple_);
   }
-  // Starts the tone with the next write; returns when the write is made, with
-  // the time at which its first sample reaches the sink.
-  int64_t StartTone() {
-    started_ = 0;
+  // Starts the tone with the next write; returns when the write is made.
+  void StartTone() {
+    started_ = false;
     tone_ = true;
-    while (started_ == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    return started_;
+    while (!started_) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   void StopTone() { tone_ = false; }
 
@@ -85,7 +85,6 @@ class Player {
   void Run() {
     std::vector<int16_t> buffer(kWriteFrames * 2);
     long phase = 0;
-    bool wasTone = false;
     while (!stop_) {
       const bool tone = tone_;
       if (tone) {
@@ -98,16 +97,8 @@ class Player {
         phase = 0;
       }
       int error = 0;
-      if (tone && !wasTone) {
-        // What was written before plays first.
-        const pa_usec_t latency = pa_simple_get_latency(simple_, &error);
-        const int64_t at = NowUs() + int64_t(latency);
-        if (pa_simple_write(simple_, buffer.data(), buffer.size() * 2, &error) < 0) break;
-        started_ = at;
-      } else if (pa_simple_write(simple_, buffer.data(), buffer.size() * 2, &error) < 0) {
-        break;
-      }
-      wasTone = tone;
+      if (pa_simple_write(simple_, buffer.data(), buffer.size() * 2, &error) < 0) break;
+      if (tone) started_ = true;
     }
   }
 
@@ -115,7 +106,66 @@ class Player {
   double amplitude_ = 0.5;
   std::thread thread_;
   std::atomic<bool> stop_{false}, tone_{false};
-  std::atomic<int64_t> started_{0};
+  std::atomic<bool> started_{false};
+};
+
+// Times when a tone reaches the sink, from its monitor: records it in
+// fragments of the player's own size (so the server's pace stays what the
+// player alone asks for) and places the first loud frame within its
+// fragment, which comes when the fragment's last frame is there.
+class MonitorReference {
+ public:
+  bool Open(const std::string& sink) {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+    pa_buffer_attr attr;
+    attr.maxlength = attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
+    attr.fragsize = kFrames * 4;
+    int error = 0;
+    const std::string monitor = sink + ".monitor";
+    simple_ = pa_simple_new(nullptr, "tone_delay", PA_STREAM_RECORD, monitor.c_str(), "tone reference", &spec,
+                            nullptr, &attr, &error);
+    if (!simple_) {
+      std::fprintf(stderr, "tone_delay: cannot record %s: %s\n", monitor.c_str(), pa_strerror(error));
+      return false;
+    }
+    thread_ = std::thread([this] { Run(); });
+    return true;
+  }
+  ~MonitorReference() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (simple_) pa_simple_free(simple_);
+  }
+  void Arm() {
+    reachedAt_ = 0;
+    armed_ = true;
+  }
+  // When the tone armed for reached the sink; 0 while not yet.
+  int64_t ReachedAt() const { return reachedAt_; }
+
+ private:
+  static constexpr int kFrames = 256;
+
+  void Run() {
+    std::vector<int16_t> buffer(kFrames * 2);
+    while (!stop_) {
+      int error = 0;
+      if (pa_simple_read(simple_, buffer.data(), buffer.size() * 2, &error) < 0) break;
+      const int64_t now = NowUs();
+      if (!armed_) continue;
+      for (int i = 0; i < kFrames; ++i)
+        if (std::abs(int(buffer[size_t(2 * i)])) > 1000) {
+          reachedAt_ = now - int64_t(kFrames - i) * 1000000 / 44100;
+          armed_ = false;
+          break;
+        }
+    }
+  }
+
+  pa_simple* simple_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> stop_{false}, armed_{false};
+  std::atomic<int64_t> reachedAt_{0};
 };
 
 // A column of screen pixels through the middle of a window.
@@ -203,8 +253,8 @@ class LoudInput {
 // follows each start. Returns "median_ms M worst_ms W onsets N".
 class Onsets {
  public:
-  Onsets(ScreenColumn& screen, LoudInput& input, Player& player, bool onScreen)
-      : screen_(screen), input_(input), player_(player), onScreen_(onScreen) {}
+  Onsets(ScreenColumn& screen, LoudInput& input, Player& player, MonitorReference& reference, bool onScreen)
+      : screen_(screen), input_(input), player_(player), reference_(reference), onScreen_(onScreen) {}
 
   std::string Time(int count, bool& missed) {
     // Silence between the tones long enough for the meter to fall back, and
@@ -215,25 +265,30 @@ class Onsets {
       SleepMs(gap(random_));
       const std::vector<uint8_t> quiet = onScreen_ ? screen_.Read() : std::vector<uint8_t>();
       if (!onScreen_) input_.Arm();
-      const int64_t start = player_.StartTone();
-      int64_t seen = 0;
-      while (NowUs() - start < 5000000) {
-        if (onScreen_) {
-          const std::vector<uint8_t> now = screen_.Read();
-          if (!now.empty() && now != quiet) seen = NowUs();
-        } else {
-          seen = input_.LoudAt();
-          if (input_.Ended()) break;
+      reference_.Arm();
+      player_.StartTone();
+      const int64_t asked = NowUs();
+      int64_t seen = 0, start = 0;
+      while (NowUs() - asked < 5000000) {
+        if (!seen) {
+          if (onScreen_) {
+            const std::vector<uint8_t> now = screen_.Read();
+            if (!now.empty() && now != quiet) seen = NowUs();
+          } else {
+            seen = input_.LoudAt();
+            if (input_.Ended()) break;
+          }
         }
-        if (seen) break;
+        if (!start) start = reference_.ReachedAt();
+        if (seen && start) break;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
       }
-      if (seen) {
+      if (seen && start) {
         delays.push_back(double(seen - start) / 1000.0);
         std::printf("onset %d: %.1f ms\n", n + 1, delays.back());
       } else {
         missed = true;
-        std::printf("onset %d: not seen within 5 s\n", n + 1);
+        std::printf("onset %d: %s within 5 s\n", n + 1, start ? "not seen" : "not heard on the monitor");
       }
       std::fflush(stdout);
       SleepMs(250);
@@ -252,6 +307,7 @@ class Onsets {
   ScreenColumn& screen_;
   LoudInput& input_;
   Player& player_;
+  MonitorReference& reference_;
   bool onScreen_;
   std::mt19937 random_{std::random_device{}()};
 };
@@ -290,9 +346,11 @@ int main(int argc, char** argv) {
   if (fromStdin) input.Start();
   Player player;
   if (!player.Open(sink, amplitude)) return 2;
+  MonitorReference reference;
+  if (!reference.Open(sink)) return 2;
 
   SleepMs(500);
-  Onsets timing{screen, input, player, window.has_value()};
+  Onsets timing{screen, input, player, reference, window.has_value()};
   bool missed = false;
   const std::string first = timing.Time(onsets, missed);
   if (againAfter <= 0) {

@@ -147,10 +147,9 @@ TEST(ToneDelay, TheMeterShowsAToneAsSoonAfterMinutesAndAfterAStallAsAtStart) {
     std::printf("%s: tone to screen, median (worst) of 8 onsets: at start %.1f (%.1f) ms, after %d s %.1f (%.1f) ms\n",
                 m.server, early[i].medianMs, early[i].worstMs, runSeconds, late->medianMs, late->worstMs);
     // Two blocks (65.8 ms) of leeway: one for where a tone starts within a
-    // block, one for the start itself, known only from the player's latency
-    // report, which on pipewire-pulse moved by 26 and 35 ms between two
-    // measurements of a bare recorder in two benchmark runs. A meter that falls behind is seconds
-    // late after these minutes.
+    // block (eight onsets leave their median some ten milliseconds to
+    // wander), one for a busy test machine reading the screen back late. A
+    // meter that falls behind is seconds late after these minutes.
     EXPECT_LE(late->medianMs, early[i].medianMs + 66)
         << m.server << ": at start " << early[i].medianMs << " ms, after " << runSeconds << " s "
         << late->medianMs << " ms";
