@@ -46,23 +46,31 @@ int64_t NowUs() {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// A stream of 16-bit stereo at 44100 Hz on `device`; null, with the reason
+// said, when the server refuses it.
+pa_simple* OpenStream(pa_stream_direction_t direction, const std::string& device, const char* name,
+                      const pa_buffer_attr& attr) {
+  const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+  int error = 0;
+  pa_simple* simple =
+      pa_simple_new(nullptr, "tone_delay", direction, device.c_str(), name, &spec, nullptr, &attr, &error);
+  if (!simple)
+    std::fprintf(stderr, "tone_delay: cannot %s %s: %s\n", direction == PA_STREAM_PLAYBACK ? "play into" : "record",
+                 device.c_str(), pa_strerror(error));
+  return simple;
+}
+
 // Plays silence, or the tone while it is on, in small writes so that a start
 // asked for reaches the sink within a couple of milliseconds of the write.
 class Player {
  public:
   bool Open(const std::string& sink, double amplitude) {
     amplitude_ = amplitude;
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
     pa_buffer_attr attr;
     attr.maxlength = attr.prebuf = attr.minreq = attr.fragsize = uint32_t(-1);
     attr.tlength = kWriteFrames * 4 * 4;
-    int error = 0;
-    simple_ = pa_simple_new(nullptr, "tone_delay", PA_STREAM_PLAYBACK, sink.c_str(), "tone onsets", &spec,
-                            nullptr, &attr, &error);
-    if (!simple_) {
-      std::fprintf(stderr, "tone_delay: cannot play into %s: %s\n", sink.c_str(), pa_strerror(error));
-      return false;
-    }
+    simple_ = OpenStream(PA_STREAM_PLAYBACK, sink, "tone onsets", attr);
+    if (!simple_) return false;
     thread_ = std::thread([this] { Run(); });
     return true;
   }
@@ -116,18 +124,11 @@ class Player {
 class MonitorReference {
  public:
   bool Open(const std::string& sink) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
     pa_buffer_attr attr;
     attr.maxlength = attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
     attr.fragsize = kFrames * 4;
-    int error = 0;
-    const std::string monitor = sink + ".monitor";
-    simple_ = pa_simple_new(nullptr, "tone_delay", PA_STREAM_RECORD, monitor.c_str(), "tone reference", &spec,
-                            nullptr, &attr, &error);
-    if (!simple_) {
-      std::fprintf(stderr, "tone_delay: cannot record %s: %s\n", monitor.c_str(), pa_strerror(error));
-      return false;
-    }
+    simple_ = OpenStream(PA_STREAM_RECORD, sink + ".monitor", "tone reference", attr);
+    if (!simple_) return false;
     thread_ = std::thread([this] { Run(); });
     return true;
   }
