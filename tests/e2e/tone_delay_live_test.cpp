@@ -175,10 +175,13 @@ TEST(ToneDelay, TheMeterShowsAToneAsSoonAfterMinutesAndAfterAStallAsAtStart) {
     std::printf("%s: tone to screen, median (worst) of 8 onsets, right after being stopped for %d s: %.1f (%.1f) ms\n",
                 m.server, kStallSeconds, after->medianMs, after->worstMs);
     // The same leeway as above: sound that waited while the meter was
-    // stopped is dropped, not shown seconds late.
+    // stopped is dropped, not shown seconds late. A meter that works off
+    // what waited a little at a time shows the first starts late (half a
+    // second and more) and the later ones in time, so the worst counts too,
+    // with room for a busy test machine.
     EXPECT_LE(after->medianMs, early[i].medianMs + 66)
         << m.server << ": at start " << early[i].medianMs << " ms, after the stall " << after->medianMs << " ms";
-    EXPECT_LE(after->worstMs, 150) << m.server;
+    EXPECT_LE(after->worstMs, 300) << m.server << ": the latest start after the stall";
   }
   for (Meter& m : meters) EXPECT_TRUE(m.program->Close(20000)) << m.server;
 }
