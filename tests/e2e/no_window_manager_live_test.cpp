@@ -16,8 +16,7 @@ namespace {
 
 // A bare X server of the test's own, with no window manager, on a display
 // number of its own: far from the low numbers that a server of the machine
-// or one still going away may hold (with -displayfd, Xvfb once took :0 and
-// the meter then could not open it), with no lock or socket file, and not
+// or one still going away may hold, with no lock or socket file, and not
 // answering before it starts. It counts once a client reaches it; a server
 // that ends meanwhile is started again on the next number.
 class BareXServer {
@@ -30,7 +29,12 @@ class BareXServer {
           QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || Answers(display))
         continue;
       ++attempts;
-      server_.start(QStringLiteral("Xvfb"), {display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+      // No reset: with no window manager the server would reset whenever
+      // its last client leaves (xdotool, xprop, the meter's own display
+      // check), and a connection asked for meanwhile fails (10 of 600 in
+      // four loops of xdpyinfo here; none with -noreset).
+      server_.start(QStringLiteral("Xvfb"),
+                    {display, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
       if (!server_.waitForStarted(10000)) continue;
       const bool reached = live::WaitUntil(
           [&] { return server_.state() == QProcess::NotRunning || Answers(display); }, 20000);
